@@ -1,0 +1,8 @@
+#include "plant/PlantLink.h"
+
+namespace plant {
+
+void StartPlantLink() {}
+void StopPlantLink() {}
+
+}  // namespace plant

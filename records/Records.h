@@ -1,0 +1,35 @@
+#pragma once
+
+// Sample table, table images, printed report, logging timer and strip charts.
+
+#include <initializer_list>
+#include <string_view>
+
+#include "ui/Runtime.h"
+
+#include "app/Callback.h"
+
+QM_CALLBACK(Printer_On_Off);
+QM_CALLBACK(Read_Data);
+QM_CALLBACK(BPrint);
+QM_CALLBACK(Printer_And_Tab_Time);
+QM_CALLBACK(Switch_de_Grafica_T1);
+QM_CALLBACK(Switch_de_Grafica_T2);
+QM_CALLBACK(Switch_de_Grafica_T3);
+QM_CALLBACK(Switch_de_Grafica_T4);
+QM_CALLBACK(Switch_de_Grafica_T5);
+QM_CALLBACK(Switch_de_Grafica_T6);
+
+void ImprimeValoresEnLaTabla();
+void AvanzaTabla();
+void SalvaTabla();
+void TomaMuestra();
+void ImprimirenImpresora();
+// Prints the heading and the event's lines as one print group.
+void ImprimeEvento(std::initializer_list<std::string_view> lines);
+void GraficaT1();
+void GraficaT2();
+void GraficaT3();
+void GraficaT4();
+void GraficaT5();
+void GraficaT6();

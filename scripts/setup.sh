@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the build, the program and the tests need (Debian 12).
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev qt6-charts-dev qt6-multimedia-dev \
+  libtomlplusplus-dev libmodbus-dev \
+  xvfb xauth imagemagick poppler-utils \
+  cups cups-client cups-bsd printer-driver-cups-pdf \
+  mbpoll nodejs npm

@@ -1,0 +1,74 @@
+#pragma once
+
+// Runs one scenario file against the real program on a virtual clock, in the
+// current process, which the caller has made for that file alone.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/scenario/Script.h"
+#include "ui/Engine.h"
+
+namespace scenario {
+
+struct Counts {
+    long passed = 0;
+    long failed = 0;
+};
+
+class Runner final : public ui::Driver {
+public:
+    // `report` receives the failure lines; `consolePath` is where the
+    // program's standard output has been sent.
+    Runner(std::string fileName, std::vector<Step> steps, std::FILE* report,
+           std::string consolePath, std::optional<std::string> panelFile);
+
+    Counts Run(ui::ImageService* images);
+
+    // ui::Driver: the script drives the event loop from `start` on.
+    void Run() override;
+
+private:
+    void Execute(const Step& step);
+    bool Acting(const std::string& name) const;
+    void Pass() { ++counts_.passed; }
+    void Fail(const Step& step, const std::string& message);
+    void Expect(const Step& step, bool ok, const std::string& expected, const std::string& got);
+
+    void Start(const Step& step);
+    void Advance(const Step& step, double seconds);
+    void Commit(const Step& step);
+    void Press(const Step& step);
+    void Plant(const Step& step);
+    void ExpectValue(const Step& step);
+    void ExpectChart(const Step& step);
+    void ExpectImages(const Step& step, std::optional<std::string> one);
+
+    ui::Control* FindControl(const Step& step, const std::string& constant, ui::Panel** panel);
+    std::string Console();
+
+    std::string file_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;  // the next step to execute
+    std::FILE* report_;
+    std::string console_path_;
+    Counts counts_;
+
+    std::string clock_text_ = "2008-01-05 09:03:07";
+    std::string tz_ = "UTC";
+    ui::VirtualClock clock_;
+    ui::RecordingPrinter printer_;
+    ui::CountingBeeper beeper_;
+    ui::RecordingPopups popups_;
+    std::size_t prints_checked_ = 0;
+    std::size_t popups_checked_ = 0;
+    long long beeps_checked_ = 0;
+
+    bool started_ = false;
+    bool in_loop_ = false;
+    std::optional<int> exit_code_;
+};
+
+}  // namespace scenario

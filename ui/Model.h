@@ -1,0 +1,75 @@
+#pragma once
+
+// The panel model: the loaded panels and their controls with values, dimming,
+// table cells, chart points and timer state. It is the one truth that the Qt
+// front end draws and the scenario runner inspects.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/PanelFile.h"
+#include "ui/Runtime.h"
+
+namespace ui {
+
+using Micros = std::int64_t;  // microseconds; wall time counts from the epoch
+
+struct StripChartState {
+    std::vector<std::deque<double>> traces;  // bounded to the definition's history
+    std::int64_t total_points = 0;           // points received since load
+};
+
+struct TimerState {
+    double interval = 1.0;
+    bool enabled = true;
+    std::optional<Micros> due;  // empty: suspended
+    bool on_wall_clock = true;  // whole-second timers follow wall seconds
+};
+
+struct Control {
+    const ControlDef* def = nullptr;
+    int int_value = 0;
+    double real_value = 0.0;  // float controls hold a float-rounded value
+    std::string text_value;
+    bool dimmed = false;
+    std::vector<std::string> cells;  // table: row-major, rows x columns
+    StripChartState chart;
+    TimerState timer;
+    Callback callback = nullptr;  // bound by name at load
+    int arm_count = 0;            // lets a firing timer see that it was re-armed
+
+    const std::string& Cell(int column, int row) const {
+        return cells[static_cast<std::size_t>((row - 1) * def->columns + (column - 1))];
+    }
+};
+
+struct Panel {
+    int handle = 0;
+    int parent = 0;
+    const PanelDef* def = nullptr;
+    int file_index = 0;  // position of the panel in the panel file
+    bool shown = false;
+    std::vector<Control> controls;  // in file order
+
+    Control* Find(int number);
+    const Control* Find(int number) const;
+    Control* FindByConstant(std::string_view constant);
+};
+
+// Told of every change to the model, after it happened.
+class ModelObserver {
+public:
+    virtual ~ModelObserver() = default;
+    virtual void PanelLoaded(const Panel& /*panel*/) {}
+    virtual void PanelShown(const Panel& /*panel*/, bool /*shown*/) {}
+    virtual void ValueChanged(const Panel& /*panel*/, const Control& /*control*/) {}
+    virtual void DimmedChanged(const Panel& /*panel*/, const Control& /*control*/) {}
+    virtual void CellChanged(const Panel& /*panel*/, const Control& /*control*/, int /*column*/,
+                             int /*row*/) {}
+    virtual void ChartPlotted(const Panel& /*panel*/, const Control& /*control*/) {}
+};
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+#pragma once
+
+// The run-time's services behind small interfaces: one implementation for the
+// desktop, one that records for the scenario runner and the tests.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Model.h"
+
+namespace ui {
+
+// Source of time. Wall time may step; monotonic time never does.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Micros WallNow() const = 0;
+    virtual Micros MonotonicNow() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    Micros WallNow() const override;
+    Micros MonotonicNow() const override;
+};
+
+// A clock that moves only when told; wall and monotonic time move together.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(Micros wall = 0) : wall_(wall) {}
+    Micros WallNow() const override { return wall_; }
+    Micros MonotonicNow() const override { return wall_; }
+    void Set(Micros wall) { wall_ = wall; }
+
+private:
+    Micros wall_;
+};
+
+struct PrintJob {
+    std::vector<std::string> texts;     // one per print call, in order (Windows-1252)
+    std::map<int, int> attributes;      // print attributes in force when it was sent
+};
+
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    virtual void Submit(PrintJob job) = 0;
+};
+
+class BeepService {
+public:
+    virtual ~BeepService() = default;
+    virtual void Beep() = 0;
+};
+
+class PopupService {
+public:
+    virtual ~PopupService() = default;
+    // Returns when the operator has acknowledged the message.
+    virtual void Show(std::string_view title, std::string_view message) = 0;
+};
+
+class ImageService {
+public:
+    virtual ~ImageService() = default;
+    // Renders the control (with its label when asked) and writes it as BMP to
+    // `path`, which does not exist yet. Returns false when it could not.
+    virtual bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
+                                   const std::string& path) = 0;
+};
+
+class RecordingPrinter final : public PrintService {
+public:
+    void Submit(PrintJob job) override { jobs.push_back(std::move(job)); }
+    std::vector<PrintJob> jobs;
+};
+
+class CountingBeeper final : public BeepService {
+public:
+    void Beep() override { ++count; }
+    std::int64_t count = 0;
+};
+
+class RecordingPopups final : public PopupService {
+public:
+    struct Popup {
+        std::string title, message;
+    };
+    void Show(std::string_view title, std::string_view message) override {
+        popups.push_back({std::string(title), std::string(message)});
+    }
+    std::vector<Popup> popups;
+};
+
+}  // namespace ui
