@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
             out << "inline constexpr int " << c.constant << " = " << c.number << ";\n";
         out << '\n';
     }
+    out << "// The panel constants by name, in file order.\n"
+        << "inline constexpr const char* kQuelmaraPanelNames[] = {";
+    for (const ui::PanelDef& p : result.file->panels) out << "\"" << p.constant << "\", ";
+    out << "};\n";
     // Rewrite only on change, so that a touched panel file rebuilds only what it must.
     std::ifstream old(argv[2], std::ios::binary);
     std::ostringstream before;

@@ -286,6 +286,18 @@ void Engine::RealignTimers() {
     }
 }
 
+void Engine::AdvanceVirtualClock(VirtualClock& clock, Micros by) {
+    const Micros target = clock.WallNow() + by;
+    while (!quit_requested_) {
+        const std::optional<Micros> wait = TimeToNextTick();
+        if (!wait || clock.WallNow() + *wait > target) break;
+        clock.Set(clock.WallNow() + *wait);
+        FireDueTimers();
+        RunPosted();
+    }
+    if (!quit_requested_) clock.Set(target);
+}
+
 void Engine::Post(std::function<void()> work) {
     {
         std::lock_guard lock(posted_mutex_);
@@ -437,6 +449,7 @@ void Engine::Reset() {
     running_ = false;
     print_attributes_.clear();
     print_group_.reset();
+    ClearPanelFileOverride();
     std::lock_guard lock(posted_mutex_);
     posted_.clear();
 }

@@ -51,6 +51,10 @@ public:
         panel_file_override_ = std::move(path);
         use_override_ = true;
     }
+    void ClearPanelFileOverride() {
+        panel_file_override_.reset();
+        use_override_ = false;
+    }
     void AddObserver(ModelObserver* observer) { observers_.push_back(observer); }
     void RemoveObserver(ModelObserver* observer);
     // Called after every timer callback (the plant link reads the outputs).
@@ -83,6 +87,10 @@ public:
     std::optional<Micros> TimeToNextTick() const;
     // Re-aligns whole-second timers after the wall clock stepped backwards.
     void RealignTimers();
+    // Moves a virtual clock forward by `by`, firing every tick that falls due
+    // on the way, in time order, and the work posted meanwhile. Stops early
+    // when a callback asks the loop to end.
+    void AdvanceVirtualClock(VirtualClock& clock, Micros by);
 
     // Work posted from any thread, run on the loop's thread between callbacks.
     void Post(std::function<void()> work);

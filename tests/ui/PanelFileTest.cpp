@@ -1,1 +1,108 @@
-#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/support/EngineFixture.h"
+#include "ui/PanelFile.h"
+#include "ui/Runtime.h"
+
+namespace {
+
+const std::string kHead =
+    "format = 1\n"
+    "[[panel]]\nconstant = \"P\"\nresource = 13\ntitle = \"t\"\nwidth = 10\nheight = 10\n";
+
+std::string Control(const std::string& body) {
+    return "[[panel.control]]\nx = 0\ny = 0\nwidth = 0\nheight = 0\n" + body;
+}
+
+struct Damage {
+    const char* name;
+    std::string text;
+    int line;            // line the message must name
+    const char* fault;   // what the message must say
+};
+
+class DamagedPanelFile : public testing_support::EngineFixture,
+                         public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedPanelFile, FailsTheLoadWithOneMessageNamingFileLineAndFault) {
+    const Damage& d = GetParam();
+    ui::Engine::Get().RegisterCallback("Known", [](int, int, int, ui::CallbackData*, int, int) {
+        return 0;
+    });
+    const std::string path = WriteFile("damaged.uir", d.text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_LT(ui::LoadPanel(0, path, 13), 0);
+    if (d.line != 0) {
+        EXPECT_LT(ui::LoadPanel(1, path, 13), 0);  // a damaged file is reported once
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    // A file without the panel asked for is sound at every line: it names none.
+    const std::string where = d.line == 0 ? path + ": " : path + ":" + std::to_string(d.line) + ":";
+    EXPECT_EQ(err.find(where), 0u) << err;
+    EXPECT_NE(err.find(d.fault), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "more than one message: " << err;
+}
+
+const std::string kNumeric = "constant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\ntype = \"int\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DamagedPanelFile,
+    ::testing::Values(
+        Damage{"BadToml", kHead + "width = = 3\n", 8, ""},
+        Damage{"DuplicateNumber",
+               kHead + Control(kNumeric) +
+                   Control("constant = \"P_B\"\nnumber = 2\nkind = \"led\"\ntype = \"int\"\n"),
+               17, "duplicate control number 2"},
+        Damage{"UnknownKind",
+               kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"knob\"\ntype = \"int\"\n"),
+               8, "unknown kind 'knob'"},
+        Damage{"UnknownType",
+               kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\ntype = \"long\"\n"),
+               8, "unknown type 'long'"},
+        Damage{"TypeNotForKind",
+               kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"led\"\ntype = \"double\"\n"),
+               8, "cannot hold type 'double'"},
+        Damage{"UnknownCallback", kHead + Control(kNumeric + "callback = \"Nobody\"\n"), 8,
+               "unknown callback 'Nobody'"},
+        Damage{"MissingField",
+               kHead + "[[panel.control]]\nconstant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\n"
+                       "type = \"int\"\nx = 0\n",
+               8, "missing field 'y'"},
+        Damage{"UnknownKey", kHead + Control(kNumeric + "colour = \"red\"\n"), 17,
+               "unknown key 'colour'"},
+        Damage{"WrongValueType", kHead + Control(kNumeric + "min = \"low\"\n"), 17,
+               "'min' must be a number"},
+        Damage{"ButtonWithoutCallback",
+               kHead + Control("constant = \"P_B\"\nnumber = 3\nkind = \"button\"\ntype = \"none\"\n"),
+               8, "missing field 'callback'"},
+        Damage{"NoMainPanel",
+               "format = 1\n[[panel]]\nconstant = \"Q\"\nresource = 5\ntitle = \"t\"\n"
+               "width = 10\nheight = 10\n",
+               0, "no panel with resource number 13"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using PanelFileLoad = testing_support::EngineFixture;
+
+TEST_F(PanelFileLoad, SoundFileLoadsEveryControlWithItsInitialState) {
+    const std::string path = WriteFile(
+        "good.uir",
+        kHead + Control(kNumeric + "value = 7\ndimmed = true\nmin = 0\nmax = 9\n") +
+            Control("constant = \"P_T\"\nnumber = 3\nkind = \"text\"\ntype = \"text\"\n"
+                    "value = \"hello\"\n") +
+            Control("constant = \"P_TAB\"\nnumber = 4\nkind = \"table\"\ntype = \"text\"\n"
+                    "rows = 30\ncolumns = 13\n"));
+    const int panel = ui::LoadPanel(0, path, 13);
+    ASSERT_GT(panel, 0);
+    int value = 0, dimmed = 0;
+    EXPECT_EQ(ui::GetCtrlVal(panel, 2, value), 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(ui::GetCtrlAttribute(panel, 2, ui::ATTR_DIMMED, dimmed), 0);
+    EXPECT_EQ(dimmed, 1);
+    std::string text;
+    EXPECT_EQ(ui::GetCtrlVal(panel, 3, text), 0);
+    EXPECT_EQ(text, "hello");
+    EXPECT_EQ(ui::GetTableCellVal(panel, 4, ui::MakePoint(13, 30), text), 0);
+    EXPECT_EQ(text, "");
+}
+
+}  // namespace

@@ -1,1 +1,125 @@
-#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineFixture.h"
+#include "ui/Runtime.h"
+
+namespace {
+
+struct Tick {
+    int control;
+    ui::Micros at;
+};
+std::vector<Tick> ticks;
+
+int RecordTick(int /*panel*/, int control, int event, ui::CallbackData*, int, int) {
+    if (event == ui::EVENT_TIMER_TICK)
+        ticks.push_back({control, ui::Engine::Get().GetClock().WallNow()});
+    return 0;
+}
+
+std::string TimerPanel(const std::vector<std::pair<int, double>>& timers) {
+    std::string text = "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"t\"\n"
+                       "width = 10\nheight = 10\n";
+    for (auto [number, interval] : timers) {
+        text += "[[panel.control]]\nconstant = \"P_T" + std::to_string(number) +
+                "\"\nnumber = " + std::to_string(number) +
+                "\nkind = \"timer\"\ntype = \"none\"\nx = 0\ny = 0\nwidth = 0\nheight = 0\n"
+                "callback = \"RecordTick\"\ninterval = " +
+                std::to_string(interval) + "\n";
+    }
+    return text;
+}
+
+class TimerTest : public testing_support::EngineFixture {
+protected:
+    int Load(const std::vector<std::pair<int, double>>& timers) {
+        ticks.clear();
+        ui::Engine::Get().RegisterCallback("RecordTick", RecordTick);
+        const std::string path = WriteFile("timers.uir", TimerPanel(timers));
+        const int panel = ui::LoadPanel(0, path, 1);
+        EXPECT_GT(panel, 0);
+        return panel;
+    }
+};
+
+TEST_F(TimerTest, OneSecondTimerTicksOnceInEveryClockSecondOfADay) {
+    clock.Set(testing_support::kStartWall + 400'000);  // start between two seconds
+    Load({{1, 1.0}});
+    Advance(86400.0);
+    ASSERT_EQ(ticks.size(), 86400u);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        ASSERT_EQ(ticks[i].at, testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000)
+            << "tick " << i;
+}
+
+TEST_F(TimerTest, HalfSecondTimerTicksTwiceASecond) {
+    Load({{1, 0.5}});
+    Advance(10.0);
+    ASSERT_EQ(ticks.size(), 20u);
+    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 500'000);
+    EXPECT_EQ(ticks[19].at - testing_support::kStartWall, 10'000'000);
+}
+
+TEST_F(TimerTest, SettingTheIntervalRestartsThePeriod) {
+    const int panel = Load({{1, 1.0}});
+    Advance(2.5);
+    ASSERT_EQ(ticks.size(), 2u);
+    ui::SetCtrlAttribute(panel, 1, ui::ATTR_INTERVAL, 3.0);
+    ticks.clear();
+    Advance(10.0);  // from 09:03:09.5 the next whole-second ticks come at :12, :15, :18
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 5'000'000);
+    EXPECT_EQ(ticks[1].at - ticks[0].at, 3'000'000);
+    double interval = 0;
+    ui::GetCtrlAttribute(panel, 1, ui::ATTR_INTERVAL, interval);
+    EXPECT_EQ(interval, 3.0);
+}
+
+class SuspendingInterval : public TimerTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(SuspendingInterval, SuspendsTheTimerWithoutABusyLoop) {
+    const int panel = Load({{1, 1.0}});
+    ui::SetCtrlAttribute(panel, 1, ui::ATTR_INTERVAL, GetParam());
+    EXPECT_FALSE(ui::Engine::Get().TimeToNextTick().has_value());
+    Advance(3600.0);
+    EXPECT_TRUE(ticks.empty());
+    ui::SetCtrlAttribute(panel, 1, ui::ATTR_INTERVAL, 1.0);  // a valid interval wakes it
+    Advance(1.0);
+    EXPECT_EQ(ticks.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, SuspendingInterval,
+                         ::testing::Values(0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity()));
+
+TEST_F(TimerTest, TicksDueTogetherFireInPanelFileOrder) {
+    Load({{25, 1.0}, {3, 1.0}, {26, 2.0}, {1, 1.0}});
+    Advance(2.0);
+    std::vector<int> order;
+    for (const Tick& t : ticks) order.push_back(t.control);
+    EXPECT_EQ(order, (std::vector<int>{25, 3, 1, 25, 3, 26, 1}));
+}
+
+TEST_F(TimerTest, MissedTicksAreNotMadeUp) {
+    Load({{1, 1.0}, {2, 0.25}});
+    clock.Set(clock.WallNow() + 10'000'000);  // the loop was stalled for ten seconds
+    EXPECT_EQ(ui::Engine::Get().FireDueTimers(), 2);
+    ticks.clear();
+    Advance(1.0);
+    EXPECT_EQ(ticks.size(), 5u);  // back to one tick a second and four a second
+}
+
+TEST_F(TimerTest, ABackwardClockStepRealignsWholeSecondTimers) {
+    Load({{1, 1.0}});
+    Advance(1.0);
+    clock.Set(clock.WallNow() - 3600LL * 1'000'000);
+    ui::Engine::Get().RealignTimers();
+    ticks.clear();
+    Advance(2.0);
+    EXPECT_EQ(ticks.size(), 2u);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tools/scenario/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -228,8 +229,12 @@ void Runner::Execute(const Step& step) {
             got = c->dimmed;
         } else {
             ui::Panel* p = ui::Engine::Get().FindPanelByConstant(w[1].text);
-            if (p == nullptr) return Fail(step, "no panel " + w[1].text);
-            got = p->shown;
+            // A panel of the program that was never loaded is not shown.
+            const bool known = std::any_of(std::begin(kQuelmaraPanelNames),
+                                           std::end(kQuelmaraPanelNames),
+                                           [&](const char* n) { return w[1].text == n; });
+            if (p == nullptr && !known) return Fail(step, "no panel " + w[1].text);
+            got = p != nullptr && p->shown;
         }
         Expect(step, got == (w[2].text == "yes"), w[2].text, got ? "yes" : "no");
     } else if (name == "expect-cell" || name == "expect-row") {
@@ -341,16 +346,7 @@ void Runner::Start(const Step& step) {
 }
 
 void Runner::Advance(const Step& /*step*/, double seconds) {
-    ui::Engine& e = ui::Engine::Get();
-    const ui::Micros target = clock_.WallNow() + std::llround(seconds * 1e6);
-    while (!e.QuitRequested()) {
-        auto wait = e.TimeToNextTick();
-        if (!wait || clock_.WallNow() + *wait > target) break;
-        clock_.Set(clock_.WallNow() + *wait);
-        e.FireDueTimers();
-        e.RunPosted();
-    }
-    if (!e.QuitRequested()) clock_.Set(target);
+    ui::Engine::Get().AdvanceVirtualClock(clock_, std::llround(seconds * 1e6));
 }
 
 void Runner::Commit(const Step& step) {

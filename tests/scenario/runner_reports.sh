@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# qm-scenario reports each failure with its file and line, counts expectations
+# and exits non-zero when any failed.
+set -u
+runner="$1"
+file="$2"
+out=$("$runner" "$file")
+rc=$?
+fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
+[ "$rc" -ne 0 ] || fail "exit status 0 despite failures"
+grep -qF "$file:3: expected \"not the clock\", got \"\"" <<<"$out" || fail "line 3 not reported"
+grep -qF "$file:4: no control NO_SUCH_CONTROL" <<<"$out" || fail "line 4 not reported"
+grep -qF "$file:5: expected exit 0, got still running" <<<"$out" || fail "line 5 not reported"
+grep -qF "$file:6: unknown step frobnicate" <<<"$out" || fail "line 6 not reported"
+grep -qF "$file:7: cannot read the line: text without its closing quote" <<<"$out" || fail "line 7 not reported"
+[ "$(tail -n 1 <<<"$out")" = "1 passed, 5 failed" ] || fail "wrong closing line"
+echo "runner reports: ok"
