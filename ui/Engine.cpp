@@ -344,7 +344,7 @@ InputResult Engine::CommitNumber(int panelHandle, int number, double value) {
     Panel* panel = FindPanel(panelHandle);
     Control* c = panel != nullptr ? panel->Find(number) : nullptr;
     if (c == nullptr) return InputResult::NoSuchControl;
-    if (!IsInputKind(c->def->kind)) return InputResult::NotInputKind;
+    if (!IsInputKind(c->def->kind) || c->def->indicator) return InputResult::NotInputKind;
     if (c->dimmed) return InputResult::Dimmed;
     if (!panel->shown) return InputResult::PanelHidden;
     const ControlDef& d = *c->def;

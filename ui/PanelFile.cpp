@@ -24,7 +24,7 @@ const std::vector<KindInfo>& Kinds() {
     using VT = ValueType;
     static const std::vector<KindInfo> kinds = {
         {ControlKind::Numeric, "numeric", {VT::Int, VT::Float, VT::Double},
-         {"value", "min", "max", "step", "precision"}, true, false},
+         {"value", "min", "max", "step", "precision", "indicator"}, true, false},
         {ControlKind::Switch, "switch", {VT::Int}, {"value", "on_text", "off_text"}, true, false},
         {ControlKind::Led, "led", {VT::Int}, {"value", "color"}, false, false},
         {ControlKind::Text, "text", {VT::Text}, {"value"}, false, false},
@@ -199,6 +199,7 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
         c.max = r.Real("max");
         c.step = r.Real("step").value_or(1.0);
         c.precision = static_cast<int>(r.Int("precision", false, 1));
+        c.indicator = r.Bool("indicator", false);
         if (c.min && c.max && *c.min > *c.max) r.Fail(c.line, "min above max in " + c.constant);
         break;
     case ControlKind::Switch:

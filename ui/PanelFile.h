@@ -36,6 +36,7 @@ struct ControlDef {
     std::optional<double> min, max;
     double step = 1.0;
     int precision = 1;
+    bool indicator = false;  // shows a value; the operator cannot change it
 
     // switch
     std::string on_text = "ON", off_text = "OFF";
