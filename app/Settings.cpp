@@ -1,73 +1,190 @@
 #include "app/Settings.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "app/AccessCodes.h"
+#include "app/AtomicFile.h"
+#include "app/Fault.h"
 #include "app/Quelmara.h"
+#include "app/SettingsFile.h"
 
-// Placeholders until this subsystem is built.
+using namespace ui;
 
-QM_CALLBACK(Enter_Main_Control_Window) { return 0; }
-QM_CALLBACK(Close_Config_Window) { return 0; }
-QM_CALLBACK(Set_Point_1_T1) { return 0; }
-QM_CALLBACK(Set_Point_1_T2) { return 0; }
-QM_CALLBACK(Set_Point_1_T3) { return 0; }
-QM_CALLBACK(Set_Point_1_T4) { return 0; }
-QM_CALLBACK(Set_Point_1_T5) { return 0; }
-QM_CALLBACK(Set_Point_1_T6) { return 0; }
-QM_CALLBACK(Set_Point_2_T1) { return 0; }
-QM_CALLBACK(Set_Point_2_T2) { return 0; }
-QM_CALLBACK(Set_Point_2_T3) { return 0; }
-QM_CALLBACK(Set_Point_2_T4) { return 0; }
-QM_CALLBACK(Set_Point_2_T5) { return 0; }
-QM_CALLBACK(Set_Point_2_T6) { return 0; }
-QM_CALLBACK(Min_SP_1_T1) { return 0; }
-QM_CALLBACK(Min_SP_1_T2) { return 0; }
-QM_CALLBACK(Min_SP_1_T3) { return 0; }
-QM_CALLBACK(Min_SP_1_T4) { return 0; }
-QM_CALLBACK(Min_SP_1_T5) { return 0; }
-QM_CALLBACK(Min_SP_1_T6) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T1) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T2) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T3) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T4) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T5) { return 0; }
-QM_CALLBACK(Rampa_SP1_A_SP2_T6) { return 0; }
-QM_CALLBACK(Man_Cero_T1) { return 0; }
-QM_CALLBACK(Man_Cero_T2) { return 0; }
-QM_CALLBACK(Man_Cero_T3) { return 0; }
-QM_CALLBACK(Man_Cero_T4) { return 0; }
-QM_CALLBACK(Man_Cero_T5) { return 0; }
-QM_CALLBACK(Man_Cero_T6) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T1) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T2) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T3) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T4) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T5) { return 0; }
-QM_CALLBACK(Man_Low_Hi_T6) { return 0; }
-QM_CALLBACK(Smoothing_Const_T1) { return 0; }
-QM_CALLBACK(Smoothing_Const_T2) { return 0; }
-QM_CALLBACK(Smoothing_Const_T3) { return 0; }
-QM_CALLBACK(Smoothing_Const_T4) { return 0; }
-QM_CALLBACK(Smoothing_Const_T5) { return 0; }
-QM_CALLBACK(Smoothing_Const_T6) { return 0; }
-QM_CALLBACK(Set_Gain_T1) { return 0; }
-QM_CALLBACK(Set_Gain_T2) { return 0; }
-QM_CALLBACK(Set_Gain_T3) { return 0; }
-QM_CALLBACK(Set_Gain_T4) { return 0; }
-QM_CALLBACK(Set_Gain_T5) { return 0; }
-QM_CALLBACK(Set_Gain_T6) { return 0; }
-QM_CALLBACK(Set_Derivative_T1) { return 0; }
-QM_CALLBACK(Set_Derivative_T2) { return 0; }
-QM_CALLBACK(Set_Derivative_T3) { return 0; }
-QM_CALLBACK(Set_Derivative_T4) { return 0; }
-QM_CALLBACK(Set_Derivative_T5) { return 0; }
-QM_CALLBACK(Set_Derivative_T6) { return 0; }
-QM_CALLBACK(Set_Reset_T1) { return 0; }
-QM_CALLBACK(Set_Reset_T2) { return 0; }
-QM_CALLBACK(Set_Reset_T3) { return 0; }
-QM_CALLBACK(Set_Reset_T4) { return 0; }
-QM_CALLBACK(Set_Reset_T5) { return 0; }
-QM_CALLBACK(Set_Reset_T6) { return 0; }
-QM_CALLBACK(Printing_Sampling) { return 0; }
-QM_CALLBACK(Set_Temp_Alarm) { return 0; }
-QM_CALLBACK(Set_Temp_Max) { return 0; }
-QM_CALLBACK(Set_Temp_Min) { return 0; }
-QM_CALLBACK(Samplint_Time) { return 0; }
+namespace {
+
+// The record holds the stored settings: until the entry has read them, a
+// close must not replace the file with the initial values.
+bool settingsLoaded = false;
+
+constexpr std::array<int, kTanks> kSetPoint1Controls = {
+    CONFIGPANEL_SETPOINT1_T1, CONFIGPANEL_SETPOINT1_T2, CONFIGPANEL_SETPOINT1_T3,
+    CONFIGPANEL_SETPOINT1_T4, CONFIGPANEL_SETPOINT1_T5, CONFIGPANEL_SETPOINT1_T6,
+};
+
+// The tank's current set point, read back by every control tick.
+constexpr std::array<int, kTanks> kSetPointDisplays = {
+    MAINPANEL_SETPOINT_T1, MAINPANEL_SETPOINT_T2, MAINPANEL_SETPOINT_T3,
+    MAINPANEL_SETPOINT_T4, MAINPANEL_SETPOINT_T5, MAINPANEL_SETPOINT_T6,
+};
+
+// The control tick takes TMC as its sample period, so both timers follow it.
+void SetSampleTimeIntervals() {
+    const auto interval = static_cast<double>(Config.TMC);
+    SetCtrlAttribute(Panels.hMainPanel, MAINPANEL_TMCTIMER_A, ATTR_INTERVAL, interval);
+    SetCtrlAttribute(Panels.hMainPanel, MAINPANEL_TMCTIMER_B, ATTR_INTERVAL, interval);
+}
+
+template <typename T>
+void ShowSetting(int control, T value) {
+    if constexpr (std::is_same_v<T, int>)
+        SetCtrlVal(Panels.hConfigPanel, control, value);
+    else
+        SetCtrlVal(Panels.hConfigPanel, control, static_cast<double>(value));
+    if (control == CONFIGPANEL_SAMPLETIME) SetSampleTimeIntervals();
+}
+
+// Steps 1 to 4 of the entry: the stored settings into the record.
+void LoadSettings() {
+    std::FILE* VarPtr = std::fopen(kSettingsFile, "r");
+    if (VarPtr == nullptr) {
+        ReportFileFault(kSettingsFile, std::strerror(errno));
+        return;
+    }
+    const std::optional<std::string> fault = ReadSettings(VarPtr, Config);
+    std::fclose(VarPtr);
+    // Half a settings file is worse than none: report it as a missing one.
+    if (fault) {
+        ReportFileFault(kSettingsFile, "damaged: " + *fault);
+        return;
+    }
+    settingsLoaded = true;
+}
+
+void ShowSettings() {
+    std::size_t i = 0;
+    std::apply([&](const auto&... field) { (ShowSetting(kSettingsControls[i++], field), ...); },
+               SettingsInFileOrder(Config));
+}
+
+template <typename T>
+int TakeSetting(int event, int control, T& field) {
+    if (event == EVENT_COMMIT) GetCtrlVal(Panels.hConfigPanel, control, field);
+    return 0;
+}
+
+int TakeSetPoint1(int event, int tank) {
+    if (event != EVENT_COMMIT) return 0;
+    const auto k = static_cast<std::size_t>(tank - 1);
+    double& sp1 = Config.Tank[k].SP1;
+    GetCtrlVal(Panels.hConfigPanel, kSetPoint1Controls[k], sp1);
+    SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], sp1);
+    return 0;
+}
+
+}  // namespace
+
+QM_CALLBACK(Enter_Main_Control_Window) {
+    if (event != EVENT_COMMIT) return 0;
+    LoadSettings();
+    ShowSettings();
+    for (std::size_t k = 0; k < kTanks; ++k)
+        SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], Config.Tank[k].SP1);
+    LoadAccessCodes();
+    HidePanel(Panels.hStartPanel);
+    return 0;
+}
+
+QM_CALLBACK(Close_Config_Window) {
+    if (event != EVENT_COMMIT) return 0;
+    if (settingsLoaded) {
+        if (auto fault = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode))
+            ReportFileFault(kSettingsFile, *fault);
+    }
+    LockGuardedInputs();
+    HidePanel(Panels.hConfigPanel);
+    return 0;
+}
+
+// Each settings input copies its value into its field; nothing else is done
+// unless said.
+#define QM_SETTING(name, control, field) \
+    QM_CALLBACK(name) { return TakeSetting(event, control, field); }
+
+// Set point 1 also becomes the tank's current set point at once.
+QM_CALLBACK(Set_Point_1_T1) { return TakeSetPoint1(event, 1); }
+QM_CALLBACK(Set_Point_1_T2) { return TakeSetPoint1(event, 2); }
+QM_CALLBACK(Set_Point_1_T3) { return TakeSetPoint1(event, 3); }
+QM_CALLBACK(Set_Point_1_T4) { return TakeSetPoint1(event, 4); }
+QM_CALLBACK(Set_Point_1_T5) { return TakeSetPoint1(event, 5); }
+QM_CALLBACK(Set_Point_1_T6) { return TakeSetPoint1(event, 6); }
+QM_SETTING(Set_Point_2_T1, CONFIGPANEL_SETPOINT2_T1, Config.Tank[0].SP2)
+QM_SETTING(Set_Point_2_T2, CONFIGPANEL_SETPOINT2_T2, Config.Tank[1].SP2)
+QM_SETTING(Set_Point_2_T3, CONFIGPANEL_SETPOINT2_T3, Config.Tank[2].SP2)
+QM_SETTING(Set_Point_2_T4, CONFIGPANEL_SETPOINT2_T4, Config.Tank[3].SP2)
+QM_SETTING(Set_Point_2_T5, CONFIGPANEL_SETPOINT2_T5, Config.Tank[4].SP2)
+QM_SETTING(Set_Point_2_T6, CONFIGPANEL_SETPOINT2_T6, Config.Tank[5].SP2)
+QM_SETTING(Min_SP_1_T1, CONFIGPANEL_SP1MIN_T1, Config.Tank[0].MinSP1)
+QM_SETTING(Min_SP_1_T2, CONFIGPANEL_SP1MIN_T2, Config.Tank[1].MinSP1)
+QM_SETTING(Min_SP_1_T3, CONFIGPANEL_SP1MIN_T3, Config.Tank[2].MinSP1)
+QM_SETTING(Min_SP_1_T4, CONFIGPANEL_SP1MIN_T4, Config.Tank[3].MinSP1)
+QM_SETTING(Min_SP_1_T5, CONFIGPANEL_SP1MIN_T5, Config.Tank[4].MinSP1)
+QM_SETTING(Min_SP_1_T6, CONFIGPANEL_SP1MIN_T6, Config.Tank[5].MinSP1)
+QM_SETTING(Rampa_SP1_A_SP2_T1, CONFIGPANEL_RAMPMIN_T1, Config.Tank[0].MinSP1aSP2)
+QM_SETTING(Rampa_SP1_A_SP2_T2, CONFIGPANEL_RAMPMIN_T2, Config.Tank[1].MinSP1aSP2)
+QM_SETTING(Rampa_SP1_A_SP2_T3, CONFIGPANEL_RAMPMIN_T3, Config.Tank[2].MinSP1aSP2)
+QM_SETTING(Rampa_SP1_A_SP2_T4, CONFIGPANEL_RAMPMIN_T4, Config.Tank[3].MinSP1aSP2)
+QM_SETTING(Rampa_SP1_A_SP2_T5, CONFIGPANEL_RAMPMIN_T5, Config.Tank[4].MinSP1aSP2)
+QM_SETTING(Rampa_SP1_A_SP2_T6, CONFIGPANEL_RAMPMIN_T6, Config.Tank[5].MinSP1aSP2)
+QM_SETTING(Man_Cero_T1, CONFIGPANEL_MANZERO_T1, Config.Tank[0].MAN0)
+QM_SETTING(Man_Cero_T2, CONFIGPANEL_MANZERO_T2, Config.Tank[1].MAN0)
+QM_SETTING(Man_Cero_T3, CONFIGPANEL_MANZERO_T3, Config.Tank[2].MAN0)
+QM_SETTING(Man_Cero_T4, CONFIGPANEL_MANZERO_T4, Config.Tank[3].MAN0)
+QM_SETTING(Man_Cero_T5, CONFIGPANEL_MANZERO_T5, Config.Tank[4].MAN0)
+QM_SETTING(Man_Cero_T6, CONFIGPANEL_MANZERO_T6, Config.Tank[5].MAN0)
+QM_SETTING(Man_Low_Hi_T1, CONFIGPANEL_MANLOWHI_T1, Config.Tank[0].MAN1)
+QM_SETTING(Man_Low_Hi_T2, CONFIGPANEL_MANLOWHI_T2, Config.Tank[1].MAN1)
+QM_SETTING(Man_Low_Hi_T3, CONFIGPANEL_MANLOWHI_T3, Config.Tank[2].MAN1)
+QM_SETTING(Man_Low_Hi_T4, CONFIGPANEL_MANLOWHI_T4, Config.Tank[3].MAN1)
+QM_SETTING(Man_Low_Hi_T5, CONFIGPANEL_MANLOWHI_T5, Config.Tank[4].MAN1)
+QM_SETTING(Man_Low_Hi_T6, CONFIGPANEL_MANLOWHI_T6, Config.Tank[5].MAN1)
+QM_SETTING(Smoothing_Const_T1, CONFIGPANEL_SMOOTHING_T1, Config.Tank[0].MCREF)
+QM_SETTING(Smoothing_Const_T2, CONFIGPANEL_SMOOTHING_T2, Config.Tank[1].MCREF)
+QM_SETTING(Smoothing_Const_T3, CONFIGPANEL_SMOOTHING_T3, Config.Tank[2].MCREF)
+QM_SETTING(Smoothing_Const_T4, CONFIGPANEL_SMOOTHING_T4, Config.Tank[3].MCREF)
+QM_SETTING(Smoothing_Const_T5, CONFIGPANEL_SMOOTHING_T5, Config.Tank[4].MCREF)
+QM_SETTING(Smoothing_Const_T6, CONFIGPANEL_SMOOTHING_T6, Config.Tank[5].MCREF)
+QM_SETTING(Set_Gain_T1, CONFIGPANEL_GAIN_T1, Config.Tank[0].Kc)
+QM_SETTING(Set_Gain_T2, CONFIGPANEL_GAIN_T2, Config.Tank[1].Kc)
+QM_SETTING(Set_Gain_T3, CONFIGPANEL_GAIN_T3, Config.Tank[2].Kc)
+QM_SETTING(Set_Gain_T4, CONFIGPANEL_GAIN_T4, Config.Tank[3].Kc)
+QM_SETTING(Set_Gain_T5, CONFIGPANEL_GAIN_T5, Config.Tank[4].Kc)
+QM_SETTING(Set_Gain_T6, CONFIGPANEL_GAIN_T6, Config.Tank[5].Kc)
+QM_SETTING(Set_Derivative_T1, CONFIGPANEL_DERIVATIVE_T1, Config.Tank[0].Td)
+QM_SETTING(Set_Derivative_T2, CONFIGPANEL_DERIVATIVE_T2, Config.Tank[1].Td)
+QM_SETTING(Set_Derivative_T3, CONFIGPANEL_DERIVATIVE_T3, Config.Tank[2].Td)
+QM_SETTING(Set_Derivative_T4, CONFIGPANEL_DERIVATIVE_T4, Config.Tank[3].Td)
+QM_SETTING(Set_Derivative_T5, CONFIGPANEL_DERIVATIVE_T5, Config.Tank[4].Td)
+QM_SETTING(Set_Derivative_T6, CONFIGPANEL_DERIVATIVE_T6, Config.Tank[5].Td)
+QM_SETTING(Set_Reset_T1, CONFIGPANEL_RESET_T1, Config.Tank[0].Ti)
+QM_SETTING(Set_Reset_T2, CONFIGPANEL_RESET_T2, Config.Tank[1].Ti)
+QM_SETTING(Set_Reset_T3, CONFIGPANEL_RESET_T3, Config.Tank[2].Ti)
+QM_SETTING(Set_Reset_T4, CONFIGPANEL_RESET_T4, Config.Tank[3].Ti)
+QM_SETTING(Set_Reset_T5, CONFIGPANEL_RESET_T5, Config.Tank[4].Ti)
+QM_SETTING(Set_Reset_T6, CONFIGPANEL_RESET_T6, Config.Tank[5].Ti)
+QM_SETTING(Printing_Sampling, CONFIGPANEL_PRINTINTERVAL, Config.mxi)
+QM_SETTING(Set_Temp_Alarm, CONFIGPANEL_ALARMTEMP, Config.TALARMA)
+QM_SETTING(Set_Temp_Max, CONFIGPANEL_MAXTEMP, Config.TMAX)
+QM_SETTING(Set_Temp_Min, CONFIGPANEL_MINTEMP, Config.TMIN)
+
+// The sample time also becomes the interval of the two control timers at once.
+QM_CALLBACK(Samplint_Time) {
+    if (event != EVENT_COMMIT) return 0;
+    GetCtrlVal(Panels.hConfigPanel, CONFIGPANEL_SAMPLETIME, Config.TMC);
+    SetSampleTimeIntervals();
+    return 0;
+}
