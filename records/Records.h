@@ -2,7 +2,9 @@
 
 // Sample table, table images, printed report, logging timer and strip charts.
 
+#include <ctime>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "ui/Runtime.h"
@@ -33,3 +35,11 @@ void GraficaT3();
 void GraficaT4();
 void GraficaT5();
 void GraficaT6();
+
+// Stores the current time in Table.HFT[Table.contadortabla] and returns its
+// asctime text, newline included: the time stamp of a row or a printed line.
+std::string StampTableTime();
+
+// The image file of a table saved at `t`: the folder, then the local date and
+// time with every blank and colon made "_", then ".bmp".
+std::string TableImagePath(std::time_t t);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Helpers shared by the files of the records subsystem only.
+
+#include <string>
+
+// `value` printed with a one-value printf format, however long the text.
+std::string FormatReal(const char* format, double value);
+
+// Sets printing on (1) or off (0) in full: the flag, the printer lamps, the
+// notice row of the table and the printed notice.
+void PrinterNotice(int on);

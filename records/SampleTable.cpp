@@ -1,0 +1,73 @@
+#include <cstdio>
+
+#include "app/Quelmara.h"
+#include "records/Internal.h"
+#include "records/Records.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr const char* kImageFolder = "c:/Respaldo de Tratamientos/";
+// From here on the path holds the date and time only (the scan starts two
+// characters before it, where there is neither blank nor colon).
+constexpr std::size_t kNameScanStart = 26;
+constexpr int kLastRow = kTableRows - 1;
+
+}  // namespace
+
+std::string FormatReal(const char* format, double value) {
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length < 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, value);
+    return text;
+}
+
+std::string StampTableTime() {
+    std::time_t& slot = Table.HFT[static_cast<std::size_t>(Table.contadortabla)];
+    slot = CurrentTime();
+    return AscTime(slot);
+}
+
+std::string TableImagePath(std::time_t t) {
+    std::string stamp = AscTime(t);
+    if (!stamp.empty() && stamp.back() == '\n') stamp.pop_back();
+    std::string path = kImageFolder + stamp + ".bmp";
+    for (std::size_t i = kNameScanStart; i < path.size(); ++i) {
+        if (path[i] == ' ') path[i] = '_';
+        if (path[i] == ':') path[i] = '_';
+    }
+    return path;
+}
+
+void ImprimeValoresEnLaTabla() {
+    const int row = Table.contadortabla + 1;
+    const int panel = Panels.hTablePanel;
+    SetTableCellVal(panel, TABLEPANEL_TABLE, MakePoint(1, row), StampTableTime());
+    for (int k = 1; k <= kSensors; ++k) {
+        const double ts = Sensors[static_cast<std::size_t>(k - 1)].TS;
+        SetTableCellVal(panel, TABLEPANEL_TABLE, MakePoint(k + 1, row), FormatReal("%8.1f", ts));
+    }
+}
+
+void AvanzaTabla() {
+    if (Table.contadortabla != kLastRow)
+        ++Table.contadortabla;
+    else
+        SalvaTabla();
+}
+
+void SalvaTabla() {
+    const int c = Table.contadortabla;
+    std::time_t& slot = Table.HFT[static_cast<std::size_t>(c)];
+    slot = CurrentTime();
+    // The run-time makes the folder, keeps an earlier image of the same name
+    // and says on the console when the image could not be written; the table
+    // is blanked either way.
+    SaveCtrlDisplayToFile(Panels.hTablePanel, TABLEPANEL_TABLE, 1, -1, -1, TableImagePath(slot));
+    for (int row = 1; row <= kTableRows; ++row)
+        for (int column = 1; column <= kTableColumns; ++column)
+            SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, MakePoint(column, row), " ");
+    Table.contadortabla = 0;
+}

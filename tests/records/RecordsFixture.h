@@ -1,0 +1,131 @@
+#pragma once
+
+// The program's main, table and chart panels on a virtual clock, with the
+// process data at its start values and an image writer that keeps what it
+// was given.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Quelmara.h"
+#include "records/Records.h"
+#include "tests/support/EngineFixture.h"
+#include "ui/Engine.h"
+
+namespace records_test {
+
+// Keeps the path and the cells of every table image, and writes a stand-in file.
+class RecordingImages final : public ui::ImageService {
+public:
+    struct Saved {
+        std::string path;
+        std::vector<std::string> cells;  // row-major, 30 x 13
+        bool withLabel = false;
+
+        const std::string& Cell(int column, int row) const {
+            return cells[static_cast<std::size_t>((row - 1) * kTableColumns + column - 1)];
+        }
+    };
+
+    bool WriteControlImage(const ui::Panel& /*panel*/, const ui::Control& control, bool withLabel,
+                           const std::string& path) override {
+        saved.push_back({path, control.cells, withLabel});
+        if (fail) return false;
+        std::ofstream(path, std::ios::binary) << "BM";
+        return true;
+    }
+
+    std::vector<Saved> saved;
+    bool fail = false;
+};
+
+// 2008-01-05 09:03:07 UTC, the fixture's start time, in seconds.
+inline constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
+// The first minute boundary after the start: 09:04:00.
+inline constexpr std::time_t kFirstBoundary = kStart + 53;
+
+class RecordsFixture : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);  // the image folder is relative
+        Panels = {};
+        Config = {};
+        Sensors = {};
+        Tanks = {};
+        Table = {};
+        RegisterQuelmaraCallbacks();
+        ui::Engine& e = ui::Engine::Get();
+        e.SetPanelFileOverride(QUELMARA_PANEL_FILE);
+        e.SetImages(&images);
+        Panels.hMainPanel = ui::LoadPanel(0, "Quelmara.uir", MAINPANEL);
+        Panels.hTablePanel = ui::LoadPanel(1, "Quelmara.uir", TABLEPANEL);
+        int* charts[] = {&Panels.hGraphPanelT1, &Panels.hGraphPanelT2, &Panels.hGraphPanelT3,
+                         &Panels.hGraphPanelT4, &Panels.hGraphPanelT5, &Panels.hGraphPanelT6};
+        for (int n = 0; n < kTanks; ++n)
+            *charts[n] = ui::LoadPanel(1, "Quelmara.uir", GRAPHPANELT1 + n);
+        ASSERT_GT(Panels.hMainPanel, 0);
+        ASSERT_GT(Panels.hTablePanel, 0);
+        ASSERT_GT(Panels.hGraphPanelT6, 0);
+        ui::DisplayPanel(Panels.hMainPanel);
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previous_dir_);
+        EngineFixture::TearDown();
+    }
+
+public:
+    static ui::Control& ControlOf(int panel, int number) {
+        ui::Control* c = ui::Engine::Get().FindPanel(panel)->Find(number);
+        EXPECT_NE(c, nullptr) << "control " << number;
+        return *c;
+    }
+    static int MainValue(int control) { return ControlOf(Panels.hMainPanel, control).int_value; }
+    static bool MainDimmed(int control) { return ControlOf(Panels.hMainPanel, control).dimmed; }
+    static const std::string& Cell(int column, int row) {
+        return ControlOf(Panels.hTablePanel, TABLEPANEL_TABLE).Cell(column, row);
+    }
+
+    // The operator commits `value` into a main-panel control.
+    static void Commit(int control, double value) {
+        ui::SetCtrlAttribute(Panels.hMainPanel, control, ui::ATTR_DIMMED, 0);
+        ASSERT_EQ(ui::Engine::Get().CommitNumber(Panels.hMainPanel, control, value),
+                  ui::InputResult::Done);
+    }
+    static void Press(const char* callback) {
+        auto [panel, button] = ui::Engine::Get().FindButton(callback);
+        ASSERT_NE(button, nullptr) << callback;
+        ASSERT_EQ(ui::Engine::Get().Press(panel->handle, button->def->number),
+                  ui::InputResult::Done);
+    }
+
+protected:
+    void SetTime(std::time_t t) { clock.Set(static_cast<ui::Micros>(t) * 1'000'000); }
+    static std::string Now() { return ui::AscTime(ui::CurrentTime()); }
+
+    // Every cell of the table holds a single blank.
+    static bool TableBlank() {
+        for (const std::string& cell : ControlOf(Panels.hTablePanel, TABLEPANEL_TABLE).cells)
+            if (cell != " ") return false;
+        return true;
+    }
+
+    RecordingImages images;
+
+private:
+    std::filesystem::path previous_dir_;
+};
+
+inline constexpr const char* kHeading = "******* Name of the Packer *******";
+
+}  // namespace records_test
