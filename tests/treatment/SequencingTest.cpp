@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -51,6 +53,10 @@ struct PhaseCase {
     const char* status;
     double display;
 };
+
+void PrintTo(const PhaseCase& c, std::ostream* os) {
+    *os << "hold " << c.hold << " ramp " << c.ramp << " tick " << c.ticks;
+}
 
 class ShortPhases : public Profile, public ::testing::WithParamInterface<PhaseCase> {};
 
@@ -124,6 +130,8 @@ struct DurationCase {
     int minutes;
     const char* text;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.shown << " min"; }
 
 class DurationOutsideRange : public TreatmentTest,
                              public ::testing::WithParamInterface<DurationCase> {};

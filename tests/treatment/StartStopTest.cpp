@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "treatment/TreatmentFixture.h"
 
 namespace treatment_test {
@@ -12,6 +14,10 @@ struct ClockCase {
     const char* start;
     const char* end;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.hour << ":" << c.minute << ":" << c.second << " + " << c.minutes << " min";
+}
 
 class StartClockTexts : public TreatmentTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -55,6 +61,10 @@ struct RecordCase {
     int readings, printer;
     bool rows, prints;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << "readings " << c.readings << " printer " << c.printer;
+}
 
 class StartAndFinishRecords : public TreatmentTest,
                               public ::testing::WithParamInterface<RecordCase> {};
