@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/CodeFile.h"
+
+namespace {
+
+std::FILE* Stream(std::string& text) {
+    return text.empty() ? std::tmpfile() : fmemopen(text.data(), text.size(), "r");
+}
+
+std::string Stored(int control, int calibration) {
+    return std::to_string(control + AccessCodeOffset) + " " +
+           std::to_string(calibration + AccessCodeOffset);
+}
+
+struct CodesCase {
+    std::string text;
+    std::optional<StoredCodes> read;  // empty: damaged
+};
+
+class CodesRead : public ::testing::TestWithParam<CodesCase> {};
+
+TEST_P(CodesRead, TakesBothCodesOrNothing) {
+    std::string text = GetParam().text;
+    std::FILE* in = Stream(text);
+    StoredCodes codes{11, 22};
+    const auto fault = ReadCodes(in, codes);
+    std::fclose(in);
+    const StoredCodes expected = GetParam().read.value_or(StoredCodes{11, 22});
+    EXPECT_EQ(fault.has_value(), !GetParam().read) << text;
+    EXPECT_EQ(codes.control, expected.control);
+    EXPECT_EQ(codes.calibration, expected.calibration);
+}
+
+constexpr int O = AccessCodeOffset;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CodesRead,
+    ::testing::Values(CodesCase{Stored(4321, 1234), StoredCodes{4321 + O, 1234 + O}},
+                      CodesCase{Stored(4321, 1234) + "\n", StoredCodes{4321 + O, 1234 + O}},
+                      CodesCase{Stored(0, 99999999), StoredCodes{O, 99999999 + O}},
+                      // Passes of two: a third number is the control code again.
+                      CodesCase{Stored(1, 2) + " " + std::to_string(3 + O),
+                                StoredCodes{3 + O, 2 + O}},
+                      CodesCase{"", std::nullopt}, CodesCase{"\n", std::nullopt},
+                      CodesCase{std::to_string(O), std::nullopt}, CodesCase{"abc", std::nullopt},
+                      CodesCase{Stored(1, 2) + " x", std::nullopt},
+                      CodesCase{"0 0", std::nullopt},  // codes below zero
+                      CodesCase{Stored(1, 100000000), std::nullopt},
+                      CodesCase{"2147483647 2147483647", std::nullopt},
+                      CodesCase{"99999999999999999999 1", std::nullopt}));
+
+TEST(CodesFormat, ControlCodeFirstNoLineEnd) {
+    EXPECT_EQ(FormatCodes({4321 + O, 1234 + O}),
+              std::to_string(4321 + O) + " " + std::to_string(1234 + O));
+    EXPECT_EQ(FormatCodes({-5, INT_MIN}), "-5 -2147483648");
+}
+
+TEST(CodesArithmetic, WrapsLikeThirtyTwoBitsAndRoundTrips) {
+    EXPECT_EQ(WrapAdd(INT_MAX, 1), INT_MIN);
+    EXPECT_EQ(WrapSub(INT_MIN, 1), INT_MAX);
+    for (int code : {0, 1234, 99999999, INT_MAX, INT_MIN})
+        EXPECT_EQ(WrapSub(WrapAdd(code, AccessCodeOffset), AccessCodeOffset), code);
+}
+
+TEST(CodesOffset, IsAPositiveSevenDigitConstant) {
+    EXPECT_GE(AccessCodeOffset, 1000000);
+    EXPECT_LE(AccessCodeOffset, 9999999);
+}
+
+struct StartCase {
+    std::string text;
+    std::optional<int> code;
+};
+
+class StartCodeText : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartCodeText, IsOneNumberOfAtMostEightDigits) {
+    EXPECT_EQ(ParseStartCode(GetParam().text), GetParam().code) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartCodeText,
+    ::testing::Values(StartCase{"12345678", 12345678}, StartCase{"12345678\n", 12345678},
+                      StartCase{"  00000042 \r\n", 42}, StartCase{"7", 7},
+                      StartCase{"99999999", 99999999}, StartCase{"", std::nullopt},
+                      StartCase{"\n", std::nullopt}, StartCase{"123456789", std::nullopt},
+                      StartCase{"-1234", std::nullopt}, StartCase{"+1234", std::nullopt},
+                      StartCase{"1234 5678", std::nullopt}, StartCase{"12ab", std::nullopt},
+                      StartCase{"0x10", std::nullopt}));
+
+}  // namespace
