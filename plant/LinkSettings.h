@@ -1,0 +1,50 @@
+#pragma once
+
+// The link settings file: which plant to link to, and for Modbus TCP where it
+// is, its register map and its timing.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "plant/RegisterBlock.h"
+#include "plant/Result.h"
+
+namespace plant {
+
+// Looked for in the working directory.
+inline constexpr const char* kLinkSettingsFile = "Qmlink.toml";
+
+struct SimulatedSettings {
+    std::uint64_t seed = 1;
+};
+
+struct ModbusSettings {
+    std::string host;
+    int port = 502;
+    int unit_id = 1;
+    RegisterBlock readings{RegisterTable::Input, 0, 0.1, 0.0, true};    // S01..S12, deg F
+    RegisterBlock outputs{RegisterTable::Holding, 0, 0.1, 0.0, false};  // tanks 1..6, percent
+    std::chrono::milliseconds poll_period{500};
+    std::chrono::milliseconds connect_timeout{2000};
+    std::chrono::milliseconds response_timeout{1000};
+    std::chrono::milliseconds reconnect_delay_min{500};
+    std::chrono::milliseconds reconnect_delay_max{10000};
+
+    // "Modbus TCP 10.0.0.5:502 unit 1", for the status line.
+    std::string Describe() const;
+};
+
+struct LinkSettings {
+    std::variant<SimulatedSettings, ModbusSettings> link;
+};
+
+// `source` names the text in error messages ("Qmlink.toml:4: ...").
+Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source);
+// A missing file means the simulated plant; a file that cannot be read or
+// parsed, or that holds anything unknown or out of range, is an error.
+Result<LinkSettings> LoadLinkSettings(const std::string& path);
+
+}  // namespace plant

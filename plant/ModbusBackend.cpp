@@ -1,0 +1,99 @@
+#include "plant/ModbusBackend.h"
+
+#include "plant/LinkContext.h"
+#include "plant/ModbusClient.h"
+#include "plant/ReconnectDelay.h"
+
+namespace plant {
+
+ModbusBackend::ModbusBackend(ModbusSettings settings) : settings_(std::move(settings)) {}
+
+ModbusBackend::~ModbusBackend() { Stop(); }
+
+void ModbusBackend::Begin(LinkContext& link) {
+    link.Status().Connecting(settings_.Describe());
+    if (!worker_.joinable())
+        worker_ = std::thread([this, shared = link.shared_from_this()] { Run(shared); });
+}
+
+void ModbusBackend::AfterTick(LinkContext& link) {
+    const std::optional<Outputs> outputs = link.Panels().ReadOutputs();
+    if (!outputs) return;
+    std::lock_guard lock(mutex_);
+    outputs_ = outputs;
+}
+
+void ModbusBackend::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool ModbusBackend::Wait(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, delay, [this] { return stopping_; });
+}
+
+void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
+    auto down = [&link](const Error& error) {
+        link->Post([reason = error.message](LinkContext& l) { l.Status().Down(reason); });
+    };
+    Result<ModbusClient> made = ModbusClient::Create(settings_);
+    if (!made) {
+        down(made.error());  // a host libmodbus refuses will not get better
+        return;
+    }
+    ModbusClient& client = made.value();
+    ReconnectDelay delay(settings_.reconnect_delay_min, settings_.reconnect_delay_max);
+    bool connected = false;
+    bool reported_up = false;
+    for (;;) {
+        Result<void> step = connected ? Result<void>() : client.Connect();
+        if (step) {
+            connected = true;
+            step = Cycle(client, *link);
+        }
+        std::chrono::milliseconds wait = settings_.poll_period;
+        if (step) {
+            delay.Reset();
+            if (!reported_up) link->Post([](LinkContext& l) { l.Status().Up(); });
+            reported_up = true;
+        } else {
+            down(step.error());
+            reported_up = false;
+            // After anything but a device's exception the stream cannot be trusted.
+            if (!ModbusClient::IsDeviceException(step.error())) {
+                client.Close();
+                connected = false;
+            }
+            wait = delay.Next();
+        }
+        if (!Wait(wait)) break;
+    }
+    client.Close();
+}
+
+Result<void> ModbusBackend::Cycle(ModbusClient& client, LinkContext& link) {
+    Result<std::vector<std::uint16_t>> counts = client.Read(settings_.readings, kSensorCount);
+    if (!counts) return counts.error();
+    Readings readings_f{};
+    for (std::size_t s = 0; s < readings_f.size(); ++s)
+        readings_f[s] = settings_.readings.ToValue(counts.value()[s]);
+    link.Post([readings_f](LinkContext& l) { l.Panels().WriteReadings(readings_f); });
+
+    std::optional<Outputs> outputs;
+    {
+        std::lock_guard lock(mutex_);
+        outputs = outputs_;
+    }
+    if (!outputs) return {};  // no control tick yet: nothing to send
+    std::vector<std::uint16_t> out(kTankCount);
+    for (std::size_t t = 0; t < out.size(); ++t) out[t] = settings_.outputs.ToCount((*outputs)[t]);
+    if (Result<void> wrote = client.Write(settings_.outputs, out); !wrote) return wrote;
+    return {};
+}
+
+}  // namespace plant

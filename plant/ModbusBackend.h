@@ -1,0 +1,46 @@
+#pragma once
+
+// The plant over Modbus TCP. A worker thread owns the connection: it polls the
+// readings, writes the outputs, reconnects with a growing delay, and hands
+// everything to the loop as posted work, so the loop never waits on the network.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "plant/LinkSettings.h"
+#include "plant/PlantBackend.h"
+#include "plant/ThermalModel.h"
+
+namespace plant {
+
+class ModbusClient;
+
+class ModbusBackend final : public PlantBackend {
+public:
+    explicit ModbusBackend(ModbusSettings settings);
+    ~ModbusBackend() override;
+
+    void Begin(LinkContext& link) override;
+    // Leaves the outputs in the worker's mailbox; the next poll writes them.
+    void AfterTick(LinkContext& link) override;
+    // Bounded by the connect or response timeout of a call in progress.
+    void Stop() override;
+
+private:
+    void Run(std::shared_ptr<LinkContext> link);
+    Result<void> Cycle(ModbusClient& client, LinkContext& link);
+    // False when asked to stop meanwhile.
+    bool Wait(std::chrono::milliseconds delay);
+
+    ModbusSettings settings_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;           // guarded by mutex_
+    std::optional<Outputs> outputs_;  // guarded by mutex_: the latest, not yet written
+};
+
+}  // namespace plant

@@ -1,0 +1,80 @@
+#include "plant/ModbusClient.h"
+
+#include <modbus.h>
+
+#include <string>
+
+#include "plant/ModbusError.h"
+
+namespace plant {
+
+void ModbusClient::Free::operator()(_modbus* ctx) const {
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+ModbusClient::ModbusClient(_modbus* ctx, const ModbusSettings& settings)
+    : ctx_(ctx),
+      connect_timeout_(settings.connect_timeout),
+      response_timeout_(settings.response_timeout),
+      endpoint_(settings.host + ":" + std::to_string(settings.port)) {}
+
+Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings) {
+    const std::string service = std::to_string(settings.port);
+    modbus_t* ctx = modbus_new_tcp_pi(settings.host.c_str(), service.c_str());
+    if (ctx == nullptr) return LastModbusError("setting up the link to " + settings.host);
+    ModbusClient client(ctx, settings);
+    // libmodbus's own recovery would reconnect inside a read; the worker does it instead.
+    if (modbus_set_error_recovery(ctx, MODBUS_ERROR_RECOVERY_NONE) != 0)
+        return LastModbusError("setting the error recovery");
+    if (modbus_set_slave(ctx, settings.unit_id) != 0)
+        return LastModbusError("setting unit id " + std::to_string(settings.unit_id));
+    return client;
+}
+
+Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+    if (modbus_set_response_timeout(ctx_.get(), static_cast<std::uint32_t>(micros / 1'000'000),
+                                    static_cast<std::uint32_t>(micros % 1'000'000)) != 0)
+        return LastModbusError("setting the timeout");
+    return {};
+}
+
+Result<void> ModbusClient::Connect() {
+    // libmodbus bounds its connect by the response timeout.
+    if (Result<void> r = SetTimeout(connect_timeout_); !r) return r;
+    if (modbus_connect(ctx_.get()) != 0) return LastModbusError("connecting to " + endpoint_);
+    return SetTimeout(response_timeout_);
+}
+
+void ModbusClient::Close() { modbus_close(ctx_.get()); }
+
+Result<std::vector<std::uint16_t>> ModbusClient::Read(const RegisterBlock& block, int count) {
+    std::vector<std::uint16_t> counts(static_cast<std::size_t>(count));
+    const bool input = block.table == RegisterTable::Input;
+    const int got =
+        input ? modbus_read_input_registers(ctx_.get(), block.address, count, counts.data())
+              : modbus_read_registers(ctx_.get(), block.address, count, counts.data());
+    const std::string what = "reading " + std::to_string(count) + " " + TableName(block.table) +
+                             " registers from " + std::to_string(block.address);
+    if (got < 0) return LastModbusError(what);
+    if (got != count) return Error{what + ": the reply held " + std::to_string(got)};
+    return counts;
+}
+
+Result<void> ModbusClient::Write(const RegisterBlock& block,
+                                 const std::vector<std::uint16_t>& counts) {
+    const int n = static_cast<int>(counts.size());
+    const int wrote = modbus_write_registers(ctx_.get(), block.address, n, counts.data());
+    const std::string what =
+        "writing " + std::to_string(n) + " holding registers from " + std::to_string(block.address);
+    if (wrote < 0) return LastModbusError(what);
+    if (wrote != n) return Error{what + ": the device took " + std::to_string(wrote)};
+    return {};
+}
+
+bool ModbusClient::IsDeviceException(const Error& error) {
+    return error.code >= EMBXILFUN && error.code <= EMBXGTAR;
+}
+
+}  // namespace plant

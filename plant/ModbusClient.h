@@ -1,0 +1,44 @@
+#pragma once
+
+// One libmodbus TCP context, owned and used by one thread alone. Every call
+// returns libmodbus's error, with its text, instead of -1 and errno.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "plant/LinkSettings.h"
+#include "plant/Result.h"
+
+struct _modbus;
+
+namespace plant {
+
+class ModbusClient {
+public:
+    static Result<ModbusClient> Create(const ModbusSettings& settings);
+
+    Result<void> Connect();
+    void Close();
+    Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
+    Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);
+
+    // An exception answered by the device: the connection itself still works.
+    static bool IsDeviceException(const Error& error);
+
+private:
+    struct Free {
+        void operator()(_modbus* ctx) const;
+    };
+
+    ModbusClient(_modbus* ctx, const ModbusSettings& settings);
+    Result<void> SetTimeout(std::chrono::milliseconds timeout);
+
+    std::unique_ptr<_modbus, Free> ctx_;
+    std::chrono::milliseconds connect_timeout_;
+    std::chrono::milliseconds response_timeout_;
+    std::string endpoint_;
+};
+
+}  // namespace plant

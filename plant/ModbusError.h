@@ -1,0 +1,13 @@
+#pragma once
+
+// The error of the libmodbus call that just failed, from errno, with its text.
+
+#include <string>
+
+#include "plant/Result.h"
+
+namespace plant {
+
+Error LastModbusError(const std::string& what);
+
+}  // namespace plant

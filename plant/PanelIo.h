@@ -1,0 +1,41 @@
+#pragma once
+
+// The link's controls, found by constant: the twelve raw readings on the
+// configuration panel, the six outputs and the link status line on the main
+// panel. Values move through the run-time, on the loop's thread only.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "plant/Result.h"
+#include "plant/ThermalModel.h"
+
+namespace plant {
+
+class PanelIo {
+public:
+    // True once every control is found; false while the panels are not loaded
+    // yet; an error when a loaded panel lacks one of the controls.
+    Result<bool> Bind();
+    bool Bound() const { return bound_; }
+
+    // Writing runs no callback.
+    void WriteReadings(const Readings& readings_f);
+    std::optional<Outputs> ReadOutputs() const;
+    // Does nothing when the main panel has no status line.
+    void SetStatusLine(std::string_view text);
+
+private:
+    struct Place {
+        int panel = 0;
+        int control = 0;
+    };
+
+    bool bound_ = false;
+    std::array<Place, kSensorCount> raw_{};
+    std::array<Place, kTankCount> output_{};
+    std::optional<Place> status_;
+};
+
+}  // namespace plant
