@@ -96,7 +96,8 @@ public:
         return ControlOf(Panels.hTablePanel, TABLEPANEL_TABLE).Cell(column, row);
     }
 
-    // The operator commits `value` into a main-panel control.
+    // The operator commits `value` into a main-panel control, undimmed first so
+    // that a test reaches the printer switch without turning readings on.
     static void Commit(int control, double value) {
         ui::SetCtrlAttribute(Panels.hMainPanel, control, ui::ATTR_DIMMED, 0);
         ASSERT_EQ(ui::Engine::Get().CommitNumber(Panels.hMainPanel, control, value),

@@ -95,12 +95,12 @@ TEST_P(SensorLineTest, LineHoldsEveryValueWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SensorLineTest,
                          ::testing::Values(
-                             // 89 characters, the most that the original line held.
+                             // 89 characters: two readings of six characters and four of five.
                              SensorLineCase{{1000.0, 100.0, 1000.0, 100.0, 100.0, 100.0},
                                             "S01 1000.0" + kUnit + "   S03 100.0" + kUnit +
                                                 "   S05 1000.0" + kUnit + "   S07 100.0" + kUnit +
                                                 "   S09 100.0" + kUnit + "   S11 100.0" + kUnit},
-                             // 93 characters: longer than that line, printed whole.
+                             // 93 characters: three of six characters, printed whole all the same.
                              SensorLineCase{{1000.0, -100.0, 1000.0, -100.0, 1000.0, -100.0},
                                             "S01 1000.0" + kUnit + "   S03 -100.0" + kUnit +
                                                 "   S05 1000.0" + kUnit + "   S07 -100.0" + kUnit +
