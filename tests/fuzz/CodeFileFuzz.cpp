@@ -1,0 +1,47 @@
+// The readers of the access-code file and of the start-code file on any
+// bytes: they must end, stay within their buffers, keep the codes of a
+// rejected file, and take only codes that the code fields can hold.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/CodeFile.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+
+    if (const auto start = ParseStartCode(text)) Check(*start >= 0 && *start <= kMaxCode);
+
+    if (size == 0) return 0;  // fmemopen takes no empty buffer; the unit tests cover it
+    std::FILE* in = fmemopen(text.data(), text.size(), "r");
+    if (in == nullptr) return 0;
+    StoredCodes codes{7, 8};
+    const auto fault = ReadCodes(in, codes);
+    std::fclose(in);
+    if (fault) {
+        Check(codes.control == 7 && codes.calibration == 8);
+        return 0;
+    }
+    for (int stored : {codes.control, codes.calibration}) {
+        const int code = WrapSub(stored, AccessCodeOffset);
+        Check(code >= 0 && code <= kMaxCode);
+    }
+    std::string written = FormatCodes(codes);
+    std::FILE* again = fmemopen(written.data(), written.size(), "r");
+    Check(again != nullptr);
+    StoredCodes reread;
+    Check(!ReadCodes(again, reread) && reread.control == codes.control &&
+          reread.calibration == codes.calibration);
+    std::fclose(again);
+    return 0;
+}
