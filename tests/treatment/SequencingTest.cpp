@@ -46,6 +46,10 @@ TEST_F(Profile, HoldsRampsAndHoldsAgain) {
     EXPECT_NEAR(SetPoint(1), 100.0, 1e-9);
     EXPECT_EQ(State(1).SP1COM, 60);
     EXPECT_EQ(State(1).SP1COM2, 61);
+    // An edit of set point 1 writes the display at once; the hold leaves it.
+    ui::SetCtrlVal(Panels.hMainPanel, MAINPANEL_SETPOINT_T1, 175.0);
+    Tick(5);
+    EXPECT_EQ(SetPoint(1), 175.0);
 }
 
 struct PhaseCase {
