@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/CodeFile.h"
+#include "app/SettingsFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installation's set-up: the first data files it makes must be files that
+// the program reads as they are.
+class InstallData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("qm-install-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Install(const std::string& env = "") {
+        const std::string command = env +
+                                    " bash '" QUELMARA_SOURCE_DIR "/scripts/install-data.sh' '" +
+                                    dir.string() + "' > '" + (dir.string() + ".out") + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(dir.string() + ".out");
+        std::ostringstream s;
+        s << in.rdbuf();
+        output = s.str();
+        fs::remove(dir.string() + ".out");
+        return status;
+    }
+    std::string Read(const char* name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    mode_t Mode(const char* name) const {
+        struct stat st {};
+        ::stat((dir / name).c_str(), &st);
+        return st.st_mode & 0777;
+    }
+
+    fs::path dir;
+    std::string output;
+};
+
+TEST_F(InstallData, MakesFilesTheProgramReads) {
+    ASSERT_EQ(Install("QM_START_CODE=24681357 QM_CONTROL_CODE=4321 QM_CAL_CODE=01234"), 0)
+        << output;
+    EXPECT_EQ(ParseStartCode(Read("Qmstart.txt")), 24681357);
+    EXPECT_EQ(Read("Qmsys.txt"), FormatCodes({4321 + AccessCodeOffset, 1234 + AccessCodeOffset}));
+    EXPECT_EQ(Mode("Qmstart.txt"), 0600u);
+    EXPECT_EQ(Mode("Qmsys.txt"), 0600u);
+    EXPECT_NE(output.find("Start code: 24681357"), std::string::npos) << output;
+    EXPECT_NE(output.find("Control code: 4321, calibration code: 1234"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find(dir.string()), std::string::npos) << output;
+
+    // The first settings are in the form the program writes, and workable.
+    const std::string settings = Read("Qmdll.txt");
+    std::FILE* in = std::fopen((dir / "Qmdll.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    ConfigRecord c;
+    EXPECT_EQ(ReadSettings(in, c), std::nullopt);
+    std::fclose(in);
+    EXPECT_EQ(FormatSettings(c), settings);
+    EXPECT_EQ(c.TMC, 1.0F);
+    EXPECT_GT(c.TMAX, c.TALARMA);
+    for (const TankConfig& t : c.Tank) {
+        EXPECT_GE(t.MinSP1aSP2, 1);
+        EXPECT_GT(t.SP1, c.TALARMA);
+        EXPECT_LT(t.SP2, c.TMAX);
+        EXPECT_GT(t.Kc, 0.0F);
+    }
+}
+
+TEST_F(InstallData, KeepsFilesThatAreThere) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "Qmsys.txt") << "1 2";
+    std::ofstream(dir / "Qmdll.txt") << "5";
+    ASSERT_EQ(Install(), 0) << output;
+    EXPECT_EQ(Read("Qmsys.txt"), "1 2");
+    EXPECT_EQ(Read("Qmdll.txt"), "5");
+    EXPECT_TRUE(ParseStartCode(Read("Qmstart.txt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 3);
+}
+
+TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
+    ASSERT_EQ(Install(), 0) << output;
+    const auto start = ParseStartCode(Read("Qmstart.txt"));
+    ASSERT_TRUE(start);
+    EXPECT_GE(*start, 10000000);
+    std::FILE* in = std::fopen((dir / "Qmsys.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    StoredCodes codes;
+    EXPECT_EQ(ReadCodes(in, codes), std::nullopt);
+    std::fclose(in);
+}
+
+TEST_F(InstallData, RefusesACodeThatIsNoCode) {
+    EXPECT_NE(Install("QM_CONTROL_CODE=123456789"), 0);
+    EXPECT_FALSE(fs::exists(dir / "Qmsys.txt"));
+    EXPECT_FALSE(fs::exists(dir / "Qmstart.txt"));
+}
+
+}  // namespace
