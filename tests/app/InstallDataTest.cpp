@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/CodeFile.h"
 #include "app/SettingsFile.h"
+#include "tests/app/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,39 +17,20 @@ namespace {
 // the program reads as they are.
 class InstallData : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("qm-install-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     int Install(const std::string& env = "") {
+        const std::string out = dir / "out.txt";
         const std::string command = env +
                                     " bash '" QUELMARA_SOURCE_DIR "/scripts/install-data.sh' '" +
-                                    dir.string() + "' > '" + (dir.string() + ".out") + "' 2>&1";
+                                    (dir / "data") + "' > '" + out + "' 2>&1";
         const int status = std::system(command.c_str());
-        std::ifstream in(dir.string() + ".out");
-        std::ostringstream s;
-        s << in.rdbuf();
-        output = s.str();
-        fs::remove(dir.string() + ".out");
+        output = TempFolder::Read(out);
         return status;
     }
-    std::string Read(const char* name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    mode_t Mode(const char* name) const {
-        struct stat st {};
-        ::stat((dir / name).c_str(), &st);
-        return st.st_mode & 0777;
-    }
+    std::string File(const char* name) const { return dir / (std::string("data/") + name); }
+    std::string Read(const char* name) const { return TempFolder::Read(File(name)); }
+    mode_t Mode(const char* name) const { return TempFolder::Mode(File(name)); }
 
-    fs::path dir;
+    TempFolder dir{"install"};
     std::string output;
 };
 
@@ -67,11 +44,11 @@ TEST_F(InstallData, MakesFilesTheProgramReads) {
     EXPECT_NE(output.find("Start code: 24681357"), std::string::npos) << output;
     EXPECT_NE(output.find("Control code: 4321, calibration code: 1234"), std::string::npos)
         << output;
-    EXPECT_NE(output.find(dir.string()), std::string::npos) << output;
+    EXPECT_NE(output.find(File("Qmsys.txt")), std::string::npos) << output;
 
     // The first settings are in the form the program writes, and workable.
     const std::string settings = Read("Qmdll.txt");
-    std::FILE* in = std::fopen((dir / "Qmdll.txt").c_str(), "r");
+    std::FILE* in = std::fopen(File("Qmdll.txt").c_str(), "r");
     ASSERT_NE(in, nullptr);
     ConfigRecord c;
     EXPECT_EQ(ReadSettings(in, c), std::nullopt);
@@ -88,14 +65,14 @@ TEST_F(InstallData, MakesFilesTheProgramReads) {
 }
 
 TEST_F(InstallData, KeepsFilesThatAreThere) {
-    fs::create_directories(dir);
-    std::ofstream(dir / "Qmsys.txt") << "1 2";
-    std::ofstream(dir / "Qmdll.txt") << "5";
+    fs::create_directories(dir / "data");
+    TempFolder::Write(File("Qmsys.txt"), "1 2");
+    TempFolder::Write(File("Qmdll.txt"), "5");
     ASSERT_EQ(Install(), 0) << output;
     EXPECT_EQ(Read("Qmsys.txt"), "1 2");
     EXPECT_EQ(Read("Qmdll.txt"), "5");
     EXPECT_TRUE(ParseStartCode(Read("Qmstart.txt")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), {}), 3);
 }
 
 TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
@@ -103,7 +80,7 @@ TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
     const auto start = ParseStartCode(Read("Qmstart.txt"));
     ASSERT_TRUE(start);
     EXPECT_GE(*start, 10000000);
-    std::FILE* in = std::fopen((dir / "Qmsys.txt").c_str(), "r");
+    std::FILE* in = std::fopen(File("Qmsys.txt").c_str(), "r");
     ASSERT_NE(in, nullptr);
     StoredCodes codes;
     EXPECT_EQ(ReadCodes(in, codes), std::nullopt);
@@ -112,8 +89,8 @@ TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
 
 TEST_F(InstallData, RefusesACodeThatIsNoCode) {
     EXPECT_NE(Install("QM_CONTROL_CODE=123456789"), 0);
-    EXPECT_FALSE(fs::exists(dir / "Qmsys.txt"));
-    EXPECT_FALSE(fs::exists(dir / "Qmstart.txt"));
+    EXPECT_FALSE(fs::exists(File("Qmsys.txt")));
+    EXPECT_FALSE(fs::exists(File("Qmstart.txt")));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/SettingsFile.h"
+#include "tests/app/TempFolder.h"
 
 namespace {
 
@@ -148,7 +146,6 @@ TEST(SettingsRead, AFolderInPlaceOfTheFileIsDamage) {
     ConfigRecord c;
     EXPECT_TRUE(ReadSettings(stream, c));
     std::fclose(stream);
-    std::filesystem::remove(dir);
 }
 
 TEST(SettingsFormats, AreTheLiteralsOfTheFile) {
