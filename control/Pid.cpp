@@ -1,6 +1,7 @@
 #include "control/Pid.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace control {
 namespace {
@@ -14,7 +15,7 @@ bool AllFinite(std::initializer_list<float> values) {
     return true;
 }
 
-void Shift(std::array<float, 10>& h) {
+void Shift(std::array<float, kHistory>& h) {
     for (std::size_t i = kHistory - 1; i >= 1; --i) h[i] = h[i - 1];
 }
 
