@@ -1,0 +1,45 @@
+#include "ui/qt/ControlImageWriter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <memory>
+
+#include "ui/qt/ControlFactory.h"
+#include "ui/qt/ControlWidget.h"
+#include "ui/qt/FrontEnd.h"
+#include "ui/qt/Look.h"
+
+namespace ui::qt {
+
+QImage ControlImageWriter::Render(const Panel& panel, const Control& control,
+                                  bool withLabel) const {
+    ControlWidget* widget =
+        front_ != nullptr ? front_->Find(panel.handle, control.def->number) : nullptr;
+    std::unique_ptr<ControlWidget> built;
+    if (widget == nullptr) {
+        built.reset(MakeControlWidget(panel, control, nullptr));
+        if (!built) return {};
+        built->resize(control.def->width, control.def->height);
+        widget = built.get();
+    }
+    QWidget* target = withLabel ? widget : widget->Body();
+    if (target->size().isEmpty()) return {};
+    // At the displayed size in pixels, whatever the screen's scale.
+    QImage image(target->size(), QImage::Format_RGB32);
+    image.fill(Look::Background());
+    target->render(&image, QPoint(), QRegion(),
+                   QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    return image;
+}
+
+bool ControlImageWriter::WriteControlImage(const Panel& panel, const Control& control,
+                                           bool withLabel, const std::string& path) {
+    const QImage image = Render(panel, control, withLabel);
+    if (image.isNull()) return false;
+    QImageWriter writer(QFile::decodeName(path.c_str()), "bmp");
+    return writer.write(image.convertToFormat(QImage::Format_RGB888));
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,121 @@
+#include "ui/qt/NumberField.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <cmath>
+
+#include <algorithm>
+#include <optional>
+
+namespace ui::qt {
+namespace {
+
+QString RangeText(const ControlDef& d, int decimals) {
+    auto number = [&](double v) { return QLocale::c().toString(v, 'f', decimals); };
+    if (d.min && d.max) return QStringLiteral("Range %1 to %2").arg(number(*d.min), number(*d.max));
+    if (d.min) return QStringLiteral("At least %1").arg(number(*d.min));
+    if (d.max) return QStringLiteral("At most %1").arg(number(*d.max));
+    return {};
+}
+
+}  // namespace
+
+NumberField::NumberField(const Control& control, QWidget* parent)
+    : QDoubleSpinBox(parent), control_(control) {
+    const ControlDef& d = *control.def;
+    setLocale(QLocale::c());
+    setKeyboardTracking(false);
+    setAccelerated(true);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int decimals = d.type == ValueType::Int ? 0 : std::clamp(d.precision, 0, 12);
+    setDecimals(decimals);
+    // Any number may be typed; the run-time coerces it to the control's range
+    // and the field then shows what was stored (a typed 1200 becomes the
+    // maximum, not a silently truncated 120).
+    if (d.type == ValueType::Int)
+        setRange(-2147483648.0, 2147483647.0);
+    else
+        setRange(-1e15, 1e15);
+    setSingleStep(d.step > 0.0 ? d.step : 1.0);
+    setToolTip(RangeText(d, decimals));
+    if (d.indicator) {
+        setReadOnly(true);
+        setButtonSymbols(QAbstractSpinBox::NoButtons);
+        setFocusPolicy(Qt::NoFocus);
+        setProperty("indicator", true);
+    } else {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    ShowModelValue();
+}
+
+double NumberField::ModelValue() const {
+    return control_.def->type == ValueType::Int ? static_cast<double>(control_.int_value)
+                                                : control_.real_value;
+}
+
+void NumberField::ShowModelValue() {
+    const QSignalBlocker block(this);
+    setValue(ModelValue());
+    edited_ = false;
+}
+
+std::optional<double> NumberField::TypedValue() {
+    QString text = cleanText();
+    int pos = 0;
+    if (validate(text, pos) != QValidator::Acceptable) return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+void NumberField::Commit(double value) {
+    if (commit_) commit_(value);
+    ShowModelValue();
+}
+
+void NumberField::stepBy(int steps) {
+    if (isReadOnly() || !isEnabled()) return;
+    // From what was typed, if anything, so that an edit and a step agree.
+    const double base = edited_ ? TypedValue().value_or(ModelValue()) : ModelValue();
+    Commit(base + steps * singleStep());
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDoubleSpinBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isReadOnly()) return;
+    if (!edited_) {
+        Commit(ModelValue());  // Enter on an unchanged field commits the value it holds
+        return;
+    }
+    if (const auto typed = TypedValue())
+        Commit(*typed);
+    else
+        ShowModelValue();  // no number: the stored value stays
+    selectAll();
+}
+
+void NumberField::focusOutEvent(QFocusEvent* event) {
+    if (edited_ && !isReadOnly()) {
+        if (const auto typed = TypedValue())
+            Commit(*typed);
+        else
+            ShowModelValue();
+    }
+    QDoubleSpinBox::focusOutEvent(event);
+}
+
+void NumberField::wheelEvent(QWheelEvent* event) {
+    // Scrolling over a panel must never change a set value.
+    event->ignore();
+}
+
+}  // namespace ui::qt

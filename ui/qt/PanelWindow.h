@@ -1,0 +1,35 @@
+#pragma once
+
+// The window of one panel, of the panel file's size, holding a widget for
+// each drawn control at its place. Its close box runs the panel's close
+// callback through the panel's own button that carries it; a panel without
+// one cannot be closed by the window manager.
+
+#include <QWidget>
+#include <map>
+
+#include "ui/Model.h"
+
+namespace ui::qt {
+
+class ControlWidget;
+
+class PanelWindow : public QWidget {
+public:
+    PanelWindow(const Panel& panel, QWidget* over);
+
+    int Handle() const { return panel_; }
+    ControlWidget* Find(int number) const;
+    // The button that the close box presses, or 0 when there is none.
+    int CloseButton() const { return close_button_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int panel_;
+    int close_button_ = 0;
+    std::map<int, ControlWidget*> controls_;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,25 @@
+#pragma once
+
+// The page layout of a print job: the texts of its print calls in order, each
+// starting a line, decoded from Windows-1252, in a fixed-pitch font.
+
+#include <QString>
+#include <QStringList>
+
+#include "ui/Services.h"
+
+namespace ui::qt {
+
+class PrintDocument {
+public:
+    explicit PrintDocument(const PrintJob& job);
+
+    const QStringList& Lines() const { return lines_; }
+    // Writes the job as a PDF file; false when it could not.
+    bool WritePdf(const QString& path, const QString& title) const;
+
+private:
+    QStringList lines_;
+};
+
+}  // namespace ui::qt

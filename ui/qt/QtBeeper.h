@@ -1,0 +1,30 @@
+#pragma once
+
+// The beep: a short tone through Qt Multimedia that never blocks the loop.
+// Where there is no sound output it rings the desktop bell instead and says
+// once on the console that alarms cannot sound, so nobody trusts silence.
+
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ui/Services.h"
+
+namespace ui::qt {
+
+class QtBeeper final : public BeepService {
+public:
+    QtBeeper();
+    void Beep() override;
+    bool Audible() const;
+    bool Warned() const { return warned_; }
+
+private:
+    void WarnOnce();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QSoundEffect> effect_;
+    bool warned_ = false;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,78 @@
+#include "ui/qt/QtDriver.h"
+
+#include <QEventLoop>
+
+#include "ui/qt/OperatorInput.h"
+#include "ui/qt/TickSchedule.h"
+
+namespace ui::qt {
+
+QtDriver::QtDriver(Engine& engine) : engine_(engine) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+    OperatorInput::SetAfterDispatch([this] { AfterDispatch(); });
+}
+
+QtDriver::~QtDriver() { OperatorInput::SetAfterDispatch({}); }
+
+void QtDriver::Run() {
+    QEventLoop loop;
+    loop_ = &loop;
+    OnWake();  // work posted before the loop ran
+    if (!engine_.QuitRequested()) loop.exec();
+    loop_ = nullptr;
+    timer_.stop();
+}
+
+void QtDriver::Wake() {
+    if (wake_pending_.exchange(true)) return;  // one queued call serves many posts
+    QMetaObject::invokeMethod(
+        this, [this] { OnWake(); }, Qt::QueuedConnection);
+}
+
+void QtDriver::OnWake() {
+    wake_pending_ = false;
+    {
+        OperatorInput::Scope scope;
+        engine_.RunPosted();
+    }
+    AfterDispatch();
+}
+
+void QtDriver::AfterDispatch() {
+    if (engine_.QuitRequested()) {
+        timer_.stop();
+        if (loop_ != nullptr) loop_->exit(0);
+        return;
+    }
+    Rearm();
+}
+
+void QtDriver::Rearm() {
+    if (in_round_) return;  // the round re-arms when it ends
+    if (const auto wait = TickSchedule::NextWait(engine_))
+        timer_.start(*wait);
+    else
+        timer_.stop();  // every timer suspended: nothing runs until one is set
+}
+
+void QtDriver::OnTimer() {
+    // A message box opened by a timer callback runs a nested loop: the round
+    // in progress must not start again inside it.
+    if (in_round_) return;
+    in_round_ = true;
+    {
+        OperatorInput::Scope scope;
+        rounds_ += engine_.FireDueTimers() > 0 ? 1 : 0;
+    }
+    in_round_ = false;
+    AfterDispatch();
+}
+
+std::optional<std::chrono::milliseconds> QtDriver::Armed() const {
+    if (!timer_.isActive()) return std::nullopt;
+    return std::chrono::milliseconds(timer_.interval());
+}
+
+}  // namespace ui::qt

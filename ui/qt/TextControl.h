@@ -1,0 +1,27 @@
+#pragma once
+
+// A text message: its label, if any, and the text (without its closing
+// newline: the clock shows the first line of its asctime text).
+
+#include <QFont>
+
+#include "ui/qt/ControlWidget.h"
+
+class QLabel;
+
+namespace ui::qt {
+
+class TextControl : public ControlWidget {
+public:
+    TextControl(const Panel& panel, const Control& control, QWidget* parent);
+
+    void Refresh() override;
+    QWidget* Body() override;
+    QString Shown() const;
+
+private:
+    QLabel* value_;
+    QFont font_;  // the size the text takes when it fits
+};
+
+}  // namespace ui::qt
