@@ -240,6 +240,7 @@ Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string&
 Result<LinkSettings> LoadLinkSettings(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return LinkSettings{SimulatedSettings{}};
+    if (!std::filesystem::is_regular_file(path, ec)) return Error{path + ": is not a file"};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return Error{path + ": cannot be opened"};
     std::ostringstream text;

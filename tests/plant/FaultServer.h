@@ -1,0 +1,170 @@
+#pragma once
+
+// A Modbus TCP server on loopback that answers its first request well and every
+// later one with the fault the test chose: short, garbled or wrong replies.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace plant_test {
+
+enum class Fault {
+    ShortThenSilent,
+    ShortThenClose,
+    WrongTransaction,
+    WrongProtocol,
+    WrongFunction,
+    WrongCount,
+    Exception,
+    Garbage,
+    HugeLength,
+};
+
+class FaultServer {
+public:
+    FaultServer(Fault fault, std::uint16_t value) : fault_(fault), value_(value) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listen_, 8) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FaultServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(listen_);
+    }
+
+    int Port() const { return port_; }
+    int Connections() const { return connections_; }
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+
+    void Serve() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            ++connections_;
+            Talk(fd);
+            ::close(fd);
+        }
+    }
+
+    // Reads `n` bytes, giving up when asked to stop or when the peer closes.
+    bool ReadExactly(int fd, std::uint8_t* into, std::size_t n) {
+        while (n > 0 && !stop_) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t got = ::read(fd, into, n);
+            if (got <= 0) return false;
+            into += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return n == 0;
+    }
+
+    void Talk(int fd) {
+        for (;;) {
+            std::uint8_t header[7];
+            if (!ReadExactly(fd, header, sizeof header)) return;
+            const std::size_t length = (header[4] << 8) | header[5];
+            if (length < 2 || length > 254) return;
+            Bytes pdu(length - 1);
+            if (!ReadExactly(fd, pdu.data(), pdu.size())) return;
+            Bytes reply = Good(header, pdu);
+            if (answered_++ > 0) {
+                reply = Faulty(reply);
+                if (fault_ == Fault::ShortThenClose) {
+                    Send(fd, reply);
+                    return;
+                }
+            }
+            Send(fd, reply);
+        }
+    }
+
+    Bytes Good(const std::uint8_t* header, const Bytes& pdu) const {
+        Bytes body{pdu[0]};
+        if (pdu[0] == 3 || pdu[0] == 4) {
+            const int count = (pdu[3] << 8) | pdu[4];
+            body.push_back(static_cast<std::uint8_t>(2 * count));
+            for (int i = 0; i < count; ++i) {
+                body.push_back(static_cast<std::uint8_t>(value_ >> 8));
+                body.push_back(static_cast<std::uint8_t>(value_ & 0xFF));
+            }
+        } else {  // write multiple registers: echo address and quantity
+            body.insert(body.end(), pdu.begin() + 1, pdu.begin() + 5);
+        }
+        Bytes reply;
+        reply.reserve(7 + body.size());
+        for (int i = 0; i < 7; ++i) reply.push_back(header[i]);
+        reply[4] = static_cast<std::uint8_t>((body.size() + 1) >> 8);
+        reply[5] = static_cast<std::uint8_t>((body.size() + 1) & 0xFF);
+        for (std::uint8_t b : body) reply.push_back(b);
+        return reply;
+    }
+
+    Bytes Faulty(Bytes r) const {
+        switch (fault_) {
+            case Fault::ShortThenSilent:
+            case Fault::ShortThenClose:
+                r.resize(9);
+                break;
+            case Fault::WrongTransaction:
+                r[1] ^= 0x5A;
+                break;
+            case Fault::WrongProtocol:
+                r[3] = 1;
+                break;
+            case Fault::WrongFunction:
+                r[7] = r[7] == 4 ? 3 : 6;
+                break;
+            case Fault::WrongCount:
+                r[8] = static_cast<std::uint8_t>(r[8] - 2);
+                break;
+            case Fault::Exception:
+                r = Bytes{r[0], r[1], 0, 0, 0, 3, r[6], std::uint8_t(r[7] | 0x80), 2};
+                break;
+            case Fault::Garbage:
+                for (std::size_t i = 0; i < r.size(); ++i) r[i] = std::uint8_t(0xA5 ^ (i * 37));
+                break;
+            case Fault::HugeLength:
+                r[4] = 0xFF;
+                r[5] = 0xFF;
+                break;
+        }
+        return r;
+    }
+
+    static void Send(int fd, const Bytes& bytes) {
+        (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+    Fault fault_;
+    std::uint16_t value_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    int answered_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace plant_test

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "plant/LinkSettings.h"
+
+namespace {
+
+using plant::LinkSettings;
+using plant::ModbusSettings;
+using plant::ParseLinkSettings;
+
+TEST(LinkSettings, AFullModbusFileIsReadWhole) {
+    const auto r = ParseLinkSettings(R"(link = "modbus"
+[modbus]
+host = "10.1.2.3"
+port = 1502
+unit_id = 17
+poll_period_ms = 250
+connect_timeout_ms = 1500
+response_timeout_ms = 700
+reconnect_delay_min_ms = 200
+reconnect_delay_max_ms = 5000
+[modbus.readings]
+table = "holding"
+address = 100
+scale = 0.01
+offset = -40.0
+signed = false
+[modbus.outputs]
+address = 200
+scale = 1
+signed = true
+)",
+                                     "Qmlink.toml");
+    ASSERT_TRUE(r) << r.error().message;
+    const auto& m = std::get<ModbusSettings>(r.value().link);
+    EXPECT_EQ(m.host, "10.1.2.3");
+    EXPECT_EQ(m.port, 1502);
+    EXPECT_EQ(m.unit_id, 17);
+    EXPECT_EQ(m.poll_period.count(), 250);
+    EXPECT_EQ(m.connect_timeout.count(), 1500);
+    EXPECT_EQ(m.response_timeout.count(), 700);
+    EXPECT_EQ(m.reconnect_delay_min.count(), 200);
+    EXPECT_EQ(m.reconnect_delay_max.count(), 5000);
+    EXPECT_EQ(m.readings.table, plant::RegisterTable::Holding);
+    EXPECT_EQ(m.readings.address, 100);
+    EXPECT_DOUBLE_EQ(m.readings.scale, 0.01);
+    EXPECT_DOUBLE_EQ(m.readings.offset, -40.0);
+    EXPECT_FALSE(m.readings.is_signed);
+    EXPECT_EQ(m.outputs.address, 200);
+    EXPECT_DOUBLE_EQ(m.outputs.scale, 1.0);
+    EXPECT_TRUE(m.outputs.is_signed);
+    EXPECT_EQ(m.Describe(), "Modbus TCP 10.1.2.3:1502 unit 17");
+}
+
+TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
+    const auto r = ParseLinkSettings("link = \"modbus\"\n[modbus]\nhost = \"plc\"\n", "f");
+    ASSERT_TRUE(r) << r.error().message;
+    const auto& m = std::get<ModbusSettings>(r.value().link);
+    EXPECT_EQ(m.port, 502);
+    EXPECT_EQ(m.unit_id, 1);
+    EXPECT_EQ(m.readings.table, plant::RegisterTable::Input);
+    EXPECT_EQ(m.readings.address, 0);
+    EXPECT_DOUBLE_EQ(m.readings.scale, 0.1);
+    EXPECT_TRUE(m.readings.is_signed);
+    EXPECT_EQ(m.outputs.address, 0);
+    EXPECT_DOUBLE_EQ(m.outputs.scale, 0.1);
+    EXPECT_FALSE(m.outputs.is_signed);
+}
+
+TEST(LinkSettings, NoFileMeansTheSimulatedPlant) {
+    const auto r = plant::LoadLinkSettings("/nonexistent-folder-of-quelmara/Qmlink.toml");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::get<plant::SimulatedSettings>(r.value().link).seed, 1u);
+    const auto seeded = ParseLinkSettings("link = \"simulated\"\n[simulated]\nseed = 99\n", "f");
+    ASSERT_TRUE(seeded);
+    EXPECT_EQ(std::get<plant::SimulatedSettings>(seeded.value().link).seed, 99u);
+}
+
+struct Damaged {
+    const char* name;
+    const char* text;
+    const char* error;  // a part of the message
+};
+
+class DamagedLinkSettings : public ::testing::TestWithParam<Damaged> {};
+
+TEST_P(DamagedLinkSettings, AreRefusedWithTheLineAndTheFault) {
+    const auto r = ParseLinkSettings(GetParam().text, "Qmlink.toml");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find(GetParam().error), std::string::npos) << r.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedLinkSettings,
+    ::testing::Values(
+        Damaged{"bad_toml", "link = \"modbus\n", "Qmlink.toml:1:"},
+        Damaged{"no_link", "[modbus]\nhost = \"h\"\n", "link is missing"},
+        Damaged{"unknown_link", "link = \"serial\"\n", "Qmlink.toml:1: link must be"},
+        Damaged{"no_modbus_table", "link = \"modbus\"\n", "[modbus] is missing"},
+        Damaged{"no_host", "link = \"modbus\"\n[modbus]\nport = 502\n", "modbus.host is missing"},
+        Damaged{"unknown_key", "link = \"modbus\"\n[modbus]\nhots = \"h\"\n",
+                "Qmlink.toml:3: unknown key \"hots\""},
+        Damaged{"port_range", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nport = 70000\n",
+                "Qmlink.toml:4: modbus.port must be from 1 to 65535"},
+        Damaged{"port_text", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nport = \"502\"\n",
+                "modbus.port must be a whole number"},
+        Damaged{"reserved_unit", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nunit_id = 250\n",
+                "unit_id must be from 0 to 247, or 255"},
+        Damaged{"delays_reversed",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\nreconnect_delay_min_ms = 900\n"
+                "reconnect_delay_max_ms = 100\n",
+                "less than reconnect_delay_min_ms"},
+        Damaged{"zero_poll", "link = \"modbus\"\n[modbus]\nhost = \"h\"\npoll_period_ms = 0\n",
+                "poll_period_ms must be from 10"},
+        Damaged{"coil_table",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = \"coil\"\n",
+                "Qmlink.toml:5: modbus.readings.table must be"},
+        Damaged{"zero_scale",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\nscale = 0\n",
+                "modbus.outputs.scale must be a finite number other than 0"},
+        Damaged{"outputs_not_writable",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\ntable = \"input\"\n",
+                "unknown key \"table\""},
+        Damaged{"address_past_end",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\naddress = 65530\n",
+                "modbus.readings.address must be from 0 to 65524"},
+        Damaged{"both_kinds", "link = \"simulated\"\n[modbus]\nhost = \"h\"\n",
+                "[modbus] given, but link is \"simulated\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkSettings, AFileThatCannotBeReadIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / "qm-link-settings-dir";
+    std::filesystem::create_directories(dir);
+    const auto r = plant::LoadLinkSettings(dir.string());  // a folder, not a file
+    EXPECT_FALSE(r);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The Modbus TCP link on loopback, against servers that the tests start and end:
+// quelmara-plant, the npm package modbus-serial, and a server of wrong replies.
+
+#include <gtest/gtest.h>
+#include <modbus.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "ChildProcess.h"
+#include "FaultServer.h"
+#include "LinkPanels.h"
+#include "LoopThread.h"
+#include "RealTimeDriver.h"
+#include "plant/PlantLink.h"
+#include "plant/ReconnectDelay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plant_test::ChildProcess;
+using plant_test::Raw;
+using plant_test::StatusLine;
+
+ui::SystemClock& RealClock() {
+    static ui::SystemClock clock;
+    return clock;
+}
+
+// A port that was free a moment ago, for a server that cannot take port 0.
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// Starts quelmara-plant on `port` (0: a free one) and sets `port` to where it listens.
+std::unique_ptr<ChildProcess> StartPlant(int& port) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        auto plant = std::make_unique<ChildProcess>(
+            std::vector<std::string>{QUELMARA_PLANT_SERVER, "127.0.0.1", std::to_string(port)});
+        const std::optional<std::string> line = plant->ReadLine(5s);
+        if (line) {
+            const auto end = line->find(" (seed");
+            const auto colon = line->rfind(':', end);
+            port = std::stoi(line->substr(colon + 1, end - colon - 1));
+            return plant;
+        }
+        std::this_thread::sleep_for(100ms);  // the port may still be held for a moment
+    }
+    ADD_FAILURE() << "quelmara-plant did not start on port " << port;
+    return nullptr;
+}
+
+class ModbusLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Engine& e = ui::Engine::Get();
+        e.Reset();
+        e.SetClock(&RealClock());
+        plant_test::TickLog::Get().Clear();
+        dir = std::filesystem::temp_directory_path() /
+              ("qm-plant-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        plant_test::LoadLinkPanels((dir / "link.uir").string());
+    }
+
+    void TearDown() override {
+        loop.reset();
+        link.reset();
+        ui::Engine::Get().Reset();
+        ui::Engine::Get().SetDriver(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    static plant::ModbusSettings Settings(int port) {
+        plant::ModbusSettings m;
+        m.host = "127.0.0.1";
+        m.port = port;
+        m.poll_period = 100ms;
+        m.connect_timeout = 500ms;
+        m.response_timeout = 500ms;
+        m.reconnect_delay_min = 100ms;
+        m.reconnect_delay_max = 800ms;
+        return m;
+    }
+
+    void StartLink(const plant::ModbusSettings& m) {
+        up_line = "Plant link: " + m.Describe();
+        link = std::make_unique<plant::PlantLink>(
+            plant::LinkSettings{m}, [this](const std::string& line) { console.push_back(line); });
+        link->Start();
+        loop = std::make_unique<plant_test::LoopThread>(driver);
+    }
+
+    bool WaitForUp(std::chrono::milliseconds limit) {
+        return loop->WaitUntil([this] { return StatusLine() == up_line; }, limit);
+    }
+    bool WaitForDown(std::chrono::milliseconds limit, const std::string& reason = "") {
+        return loop->WaitUntil(
+            [&] {
+                const std::string s = StatusLine();
+                return s.rfind("Plant link DOWN since ", 0) == 0 &&
+                       s.find(reason) != std::string::npos;
+            },
+            limit);
+    }
+    std::string Status() {
+        return loop->On([] { return StatusLine(); });
+    }
+    std::vector<double> AllRaw() {
+        return loop->On([] {
+            std::vector<double> v;
+            for (int s = 1; s <= 12; ++s) v.push_back(Raw(s));
+            return v;
+        });
+    }
+
+    std::filesystem::path dir;
+    plant_test::RealTimeDriver driver;
+    std::unique_ptr<plant::PlantLink> link;
+    std::unique_ptr<plant_test::LoopThread> loop;
+    std::vector<std::string> console;  // loop's thread only
+    std::string up_line;
+};
+
+// Reads holding registers of a server with a libmodbus client of the test's own.
+std::vector<std::uint16_t> ReadHolding(int port, int count) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    std::vector<std::uint16_t> regs(static_cast<std::size_t>(count));
+    if (ctx == nullptr) return {};
+    modbus_set_response_timeout(ctx, 1, 0);
+    const bool ok =
+        modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0, count, regs.data()) == count;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return ok ? regs : std::vector<std::uint16_t>{};
+}
+
+TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    StartLink(Settings(port));
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    ASSERT_TRUE(loop->WaitUntil([] { return Raw(12) != -1.0; }, 5s));
+    for (double r : AllRaw()) EXPECT_NEAR(r, 70.0, 0.6);
+
+    loop->On([] {
+        plant_test::SetOutput(2, 55.5);
+        plant_test::SetOutput(6, 100.0);
+        return 0;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::vector<std::uint16_t> regs;
+    while (std::chrono::steady_clock::now() < deadline &&
+           regs != std::vector<std::uint16_t>{0, 555, 0, 0, 0, 1000}) {
+        std::this_thread::sleep_for(50ms);
+        regs = ReadHolding(port, 6);
+    }
+    EXPECT_EQ(regs, (std::vector<std::uint16_t>{0, 555, 0, 0, 0, 1000}));
+    const std::vector<std::string> lines = loop->On([this] { return console; });
+    EXPECT_EQ(lines, (std::vector<std::string>{up_line + ", connecting", up_line}));
+}
+
+TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
+    plant_test::Watchdog watchdog(60s);
+    const std::string script = QUELMARA_SOURCE_DIR "/tests/plant/modbus-serial-server.js";
+    ASSERT_TRUE(std::filesystem::exists(QUELMARA_SOURCE_DIR "/tests/plant/node_modules"))
+        << "install the npm server first: bash tests/plant/install-npm.sh";
+    const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
+    const int port = FreePort();
+    std::vector<std::string> argv{"node", script, std::to_string(port)};
+    for (int c : counts) argv.push_back(std::to_string(c));
+    ChildProcess server(argv);
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(server.ReadLine(10s), std::optional<std::string>("ready"));
+
+    StartLink(Settings(port));
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) != -1.0; }, 5s));
+    const std::vector<double> raw = AllRaw();
+    for (std::size_t s = 0; s < counts.size(); ++s) EXPECT_NEAR(raw[s], counts[s] / 10.0, 1e-9);
+
+    loop->On([] {
+        plant_test::SetOutput(3, 42.5);
+        return 0;
+    });
+    bool seen = false;
+    for (int line = 0; line < 200 && !seen; ++line) {
+        const std::optional<std::string> written = server.ReadLine(5s);
+        if (!written) break;
+        seen = *written == "holding 2 425";
+    }
+    EXPECT_TRUE(seen) << "the server never got output 3 as 425 tenths of a percent";
+}
+
+TEST_F(ModbusLink, SurvivesAHungStoppedAndRestartedServerWithoutStallingTheLoop) {
+    plant_test::Watchdog watchdog(240s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    plant::ModbusSettings m = Settings(port);
+    m.response_timeout = 2500ms;  // a blocking wait this long would stall a 1-second timer
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    const auto started = std::chrono::steady_clock::now();
+
+    constexpr int kCycles = 3;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        plant->Signal(SIGSTOP);  // hung: connections are taken, nothing answers
+        ASSERT_TRUE(WaitForDown(6s, "timed out")) << Status();
+        const std::vector<double> held = AllRaw();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(AllRaw(), held) << "the raw readings keep their last values while down";
+        plant->Signal(SIGCONT);
+        ASSERT_TRUE(WaitForUp(6s)) << Status();
+
+        plant->Kill();  // stopped
+        ASSERT_TRUE(WaitForDown(5s)) << Status();
+        std::this_thread::sleep_for(1s);
+        plant = StartPlant(port);  // restarted on the same port
+        ASSERT_TRUE(plant);
+        const auto restarted = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitForUp(6s)) << Status();
+        EXPECT_LE(std::chrono::steady_clock::now() - restarted,
+                  m.reconnect_delay_max + m.connect_timeout + 1s);
+    }
+
+    const std::vector<std::string> lines = loop->On([this] { return console; });
+    int downs = 0, ups = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const bool down = lines[i].rfind("Plant link DOWN since ", 0) == 0;
+        const bool wasDown = lines[i - 1].rfind("Plant link DOWN since ", 0) == 0;
+        downs += down && !wasDown;
+        ups += lines[i] == up_line && wasDown;
+    }
+    EXPECT_EQ(downs, 2 * kCycles);
+    EXPECT_EQ(ups, 2 * kCycles);
+
+    const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
+    const auto longest = plant_test::TickLog::Get().LongestGap();
+    std::cout << "longest gap between ticks of the 1-second timer: " << longest.count() << " s\n";
+    EXPECT_LT(longest.count(), 1.5) << "the 1-second timer stalled";
+    EXPECT_GE(static_cast<double>(plant_test::TickLog::Get().Count()), ran.count() - 2.0);
+
+    // Stopping waits at most for the call in progress.
+    plant->Signal(SIGSTOP);
+    ASSERT_TRUE(WaitForDown(6s, "timed out"));
+    loop->Quit();
+    const auto stopping = std::chrono::steady_clock::now();
+    link->Stop();
+    EXPECT_LE(std::chrono::steady_clock::now() - stopping, m.response_timeout + 1s);
+    plant->Signal(SIGCONT);
+}
+
+struct WrongReply {
+    const char* name;
+    plant_test::Fault fault;
+    const char* reason;  // a part of the status line; nullptr: libmodbus takes the reply
+    bool reconnects;     // the link drops the connection
+};
+
+class ModbusLinkFaults : public ModbusLink, public ::testing::WithParamInterface<WrongReply> {};
+
+// A wrong reply is an error of the link: it is down, the readings keep their
+// last values, and the program goes on. libmodbus ignores the protocol id and
+// the header's length, so a reply wrong only there still carries its values.
+TEST_P(ModbusLinkFaults, AreErrorsOfTheLink) {
+    plant_test::Watchdog watchdog(60s);
+    const WrongReply& c = GetParam();
+    plant_test::FaultServer server(c.fault, 700);
+    ASSERT_GT(server.Port(), 0);
+    plant::ModbusSettings m = Settings(server.Port());
+    m.response_timeout = 300ms;
+    StartLink(m);
+    ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) == 70.0; }, 5s)) << Status();
+    if (c.reason != nullptr) {
+        ASSERT_TRUE(WaitForDown(5s, c.reason)) << Status();
+    } else {
+        ASSERT_TRUE(WaitForUp(5s)) << Status();
+    }
+    std::this_thread::sleep_for(1s);
+    if (c.reason != nullptr) {
+        EXPECT_TRUE(WaitForDown(0ms, c.reason)) << Status();
+    } else {
+        EXPECT_TRUE(WaitForUp(0ms)) << Status();
+    }
+    EXPECT_EQ(AllRaw(), std::vector<double>(12, 70.0));
+    if (c.reconnects)
+        EXPECT_GE(server.Connections(), 2);
+    else
+        EXPECT_EQ(server.Connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ModbusLinkFaults,
+    ::testing::Values(
+        WrongReply{"short_then_silent", plant_test::Fault::ShortThenSilent, "timed out", true},
+        WrongReply{"short_then_closed", plant_test::Fault::ShortThenClose, "reset by peer", true},
+        WrongReply{"wrong_transaction", plant_test::Fault::WrongTransaction, "Invalid data", true},
+        WrongReply{"wrong_function", plant_test::Fault::WrongFunction, "Invalid data", true},
+        WrongReply{"wrong_count", plant_test::Fault::WrongCount, "Invalid data", true},
+        WrongReply{"exception", plant_test::Fault::Exception, "Illegal data address", false},
+        WrongReply{"garbage", plant_test::Fault::Garbage, "", true},
+        WrongReply{"wrong_protocol", plant_test::Fault::WrongProtocol, nullptr, false},
+        WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {
+    plant::ReconnectDelay delay(100ms, 700ms);
+    std::vector<long> waits;
+    for (int i = 0; i < 5; ++i) waits.push_back(static_cast<long>(delay.Next().count()));
+    EXPECT_EQ(waits, (std::vector<long>{100, 200, 400, 700, 700}));
+    delay.Reset();
+    EXPECT_EQ(delay.Next(), 100ms);
+}
+
+}  // namespace
