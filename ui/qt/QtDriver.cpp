@@ -51,10 +51,15 @@ void QtDriver::AfterDispatch() {
 
 void QtDriver::Rearm() {
     if (in_round_) return;  // the round re-arms when it ends
-    if (const auto wait = TickSchedule::NextWait(engine_))
-        timer_.start(*wait);
-    else
+    const auto wait = TickSchedule::NextWait(engine_);
+    if (!wait) {
         timer_.stop();  // every timer suspended: nothing runs until one is set
+        return;
+    }
+    // Dispatches that come often must not keep pushing a due round away: an
+    // earlier round stands (if nothing is due then, it only re-arms).
+    if (timer_.isActive() && timer_.remainingTimeAsDuration() <= *wait) return;
+    timer_.start(*wait);
 }
 
 void QtDriver::OnTimer() {

@@ -1,0 +1,114 @@
+// Window close boxes with the program's own panel file and callbacks, run
+// through the program's start-up and event loop: each close box follows the
+// panel's own close button, and the panels without one stay up.
+
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/Quelmara.h"
+#include "tests/qt/QtFixture.h"
+
+namespace {
+
+using namespace qt_testing;
+
+struct CloseCase {
+    const char* panel;
+    bool hidden_after;  // the close callback hid it
+    bool quits;         // the close box asked for the end of the program
+};
+
+class CloseBoxTest : public QtFixture, public testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override {
+        QtFixture::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);  // the program's files land in the test's folder
+        ui::Engine::Get().SetDataDir(QUELMARA_DATA_DIR);
+        RegisterQuelmaraCallbacks();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        QtFixture::TearDown();
+    }
+
+    // Runs the program; `inside` runs on its loop as an ordinary event.
+    int RunProgram(std::function<void()> inside) {
+        ui::Engine::Get().Post([inside] {
+            QTimer::singleShot(0, [inside] {
+                inside();
+                if (!ui::Engine::Get().QuitRequested()) ui::QuitUserInterface(0);
+            });
+        });
+        return QuelmaraMain(0, nullptr);
+    }
+
+    ui::Panel* Panel(const char* constant) {
+        return ui::Engine::Get().FindPanelByConstant(constant);
+    }
+
+    std::filesystem::path previous_;
+};
+
+TEST_P(CloseBoxTest, CloseBoxFollowsThePanelsCloseButton) {
+    const CloseCase& c = GetParam();
+    bool quitAtClose = false, shownAfter = true, windowShownAfter = true;
+    const int status = RunProgram([&] {
+        ui::Panel* p = Panel(c.panel);
+        ASSERT_NE(p, nullptr);
+        ui::DisplayPanel(p->handle);
+        ASSERT_TRUE(Window(p->handle)->isVisible());
+        EXPECT_FALSE(Window(p->handle)->close());  // the window manager's close
+        quitAtClose = ui::Engine::Get().QuitRequested();
+        shownAfter = p->shown;
+        windowShownAfter = Window(p->handle)->isVisible();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(quitAtClose, c.quits);
+    EXPECT_EQ(shownAfter, !c.hidden_after);
+    EXPECT_EQ(windowShownAfter, !c.hidden_after);  // the window follows the model
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, CloseBoxTest,
+    testing::Values(CloseCase{"MAINPANEL", false, true}, CloseCase{"CONFIGPANEL", true, false},
+                    CloseCase{"TABLEPANEL", true, false}, CloseCase{"GRAPHPANELT1", true, false},
+                    CloseCase{"GRAPHPANELT4", true, false}, CloseCase{"GRAPHPANELT6", true, false},
+                    CloseCase{"STARTPANEL", false, false}, CloseCase{"ERRORTTPANEL", false, false},
+                    CloseCase{"ALARMTMAXPANEL", false, false},
+                    CloseCase{"ALARMTMINPANEL", false, false}),
+    [](const auto& info) { return std::string(info.param.panel); });
+
+TEST_F(CloseBoxTest, ClosingTheConfigurationWindowLocksTheGuardedInputs) {
+    RunProgram([&] {
+        ui::Panel* config = Panel("CONFIGPANEL");
+        ASSERT_NE(config, nullptr);
+        ui::Control* setPoint = config->FindByConstant("CONFIGPANEL_SETPOINT1_T1");
+        ASSERT_NE(setPoint, nullptr);
+        ui::DisplayPanel(config->handle);
+        ui::SetCtrlAttribute(config->handle, setPoint->def->number, ui::ATTR_DIMMED, 0);
+        ASSERT_TRUE(front->Find(config->handle, setPoint->def->number)->isEnabled());
+        Window(config->handle)->close();
+        EXPECT_TRUE(setPoint->dimmed);
+        EXPECT_FALSE(front->Find(config->handle, setPoint->def->number)->isEnabled());
+    });
+}
+
+TEST_F(CloseBoxTest, TheStartScreenIsTheMainPanelWithTheStartPanelOverIt) {
+    RunProgram([&] {
+        ui::qt::PanelWindow* main = Window(Panel("MAINPANEL")->handle);
+        ui::qt::PanelWindow* start = Window(Panel("STARTPANEL")->handle);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_EQ(start->parentWidget(), main);  // a window over the main one
+        EXPECT_EQ(main->parentWidget(), nullptr);
+        EXPECT_FALSE(start->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(main->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(main->size(),
+                  QSize(Panel("MAINPANEL")->def->width, Panel("MAINPANEL")->def->height));
+    });
+}
+
+}  // namespace

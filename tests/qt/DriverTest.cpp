@@ -1,0 +1,233 @@
+// The Qt driver: posted work, wake-ups from other threads, timer rounds on
+// the virtual clock, no timer while all are suspended, popups during which
+// the timers tick, and one bounded check of whole-second ticks on the real clock.
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "tests/qt/QtFixture.h"
+#include "ui/qt/ButtonControl.h"
+#include "ui/qt/QtPopups.h"
+#include "ui/qt/TickSchedule.h"
+
+namespace {
+
+using namespace qt_testing;
+using std::chrono::milliseconds;
+
+std::vector<ui::Micros> ticks;
+
+int CountTick(int, int, int event, ui::CallbackData*, int, int) {
+    if (event == ui::EVENT_TIMER_TICK) ticks.push_back(ui::Engine::Get().GetClock().WallNow());
+    if (ticks.size() == 3) ui::QuitUserInterface(0);
+    return 0;
+}
+
+int entries = 0;
+int ticksInPopup = 0;
+
+int PopupOnCommit(int, int, int event, ui::CallbackData*, int, int) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    ++entries;
+    const auto before = ticks.size();
+    ui::MessagePopup("Code", "Wrong code");
+    ticksInPopup = static_cast<int>(ticks.size() - before);
+    return 0;
+}
+
+int JustCount(int, int, int event, ui::CallbackData*, int, int) {
+    if (event == ui::EVENT_TIMER_TICK) ticks.push_back(ui::Engine::Get().GetClock().WallNow());
+    return 0;
+}
+
+// A timer (control 2) and, when asked, a button whose callback opens a popup (control 3).
+std::string TimerPanel(double interval, const std::string& callback, bool button = true) {
+    std::string controls = ControlToml(
+        "P_TIMER", 2, "timer", "none",
+        "interval = " + std::to_string(interval) + "\ncallback = \"" + callback + "\"\n");
+    if (button)
+        controls += ControlToml("P_ASK", 3, "button", "none",
+                                "label = \"Ask\"\ncallback = \"PopupOnCommit\"\n", 10, 60, 100, 30);
+    return PanelToml(controls);
+}
+
+class DriverTest : public QtFixture {
+protected:
+    void SetUp() override {
+        QtFixture::SetUp();
+        ticks.clear();
+        entries = 0;
+        ticksInPopup = -1;
+        ui::Engine& e = ui::Engine::Get();
+        e.RegisterCallback("CountTick", CountTick);
+        e.RegisterCallback("JustCount", JustCount);
+        e.RegisterCallback("PopupOnCommit", PopupOnCommit);
+    }
+
+    // Moves the virtual clock on in small steps while the loop runs, telling
+    // the driver as any dispatch would.
+    void DriveClock(QObject* owner, ui::Micros step) {
+        auto* t = new QTimer(owner);
+        QObject::connect(t, &QTimer::timeout, [this, step] {
+            clock.Set(clock.WallNow() + step);
+            driver->AfterDispatch();
+        });
+        t->start(1);
+    }
+};
+
+TEST_F(DriverTest, PostedWorkRunsWhenTheLoopStartsAndAQuitEndsIt) {
+    bool ran = false;
+    ui::Engine::Get().Post([&] {
+        ran = true;
+        ui::QuitUserInterface(0);
+    });
+    EXPECT_EQ(ui::RunUserInterface(), 0);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DriverTest, WorkPostedFromAnotherThreadRunsOnTheLoopThread) {
+    std::thread::id ranOn;
+    std::thread poster;
+    QTimer::singleShot(0, [&] {
+        poster = std::thread([&] {
+            ui::Engine::Get().Post([&] {
+                ranOn = std::this_thread::get_id();
+                ui::QuitUserInterface(0);
+            });
+        });
+    });
+    ui::RunUserInterface();
+    poster.join();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(DriverTest, NoTimerRunsWhileEveryTimerIsSuspended) {
+    const int panel = LoadText(TimerPanel(1.0, "JustCount"));
+    ASSERT_EQ(ui::SetCtrlAttribute(panel, 2, ui::ATTR_INTERVAL, 0.0), 0);
+    driver->AfterDispatch();
+    EXPECT_FALSE(driver->Armed().has_value());
+    ASSERT_EQ(ui::SetCtrlAttribute(panel, 2, ui::ATTR_INTERVAL, 1.0), 0);
+    driver->AfterDispatch();
+    ASSERT_TRUE(driver->Armed().has_value());
+    EXPECT_EQ(*driver->Armed(), ui::qt::TickSchedule::kLongest);
+}
+
+TEST_F(DriverTest, TimerRoundsFireAtTheirDueTimeAndAQuitInATickEndsTheLoop) {
+    clock.Set(testing_support::kStartWall + 400'000);
+    LoadText(TimerPanel(1.0, "CountTick"));
+    QObject owner;
+    DriveClock(&owner, 100'000);
+    ui::RunUserInterface();
+    ASSERT_EQ(ticks.size(), 3u);
+    // Never before its second; late only by the time the test's fast clock
+    // runs on while the driver's round is on its way.
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const ui::Micros second =
+            testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000;
+        EXPECT_GE(ticks[i], second) << "tick " << i;
+        EXPECT_LT(ticks[i], second + 500'000) << "tick " << i;
+    }
+    EXPECT_FALSE(driver->Armed().has_value());  // nothing ticks after the quit
+}
+
+TEST_F(DriverTest, TimersTickDuringAPopupAndItsControlCannotEnterAgain) {
+    ui::qt::QtPopups popups;
+    ui::Engine::Get().SetPopups(&popups);
+    const int panel = LoadText(TimerPanel(1.0, "JustCount"));
+    ShowActive(panel);
+    QObject owner;
+    QTimer::singleShot(0, &owner, [&] {
+        QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, 3)->Button(), Qt::LeftButton);
+    });
+    // Inside the message box's own loop: time passes, the button is pressed
+    // again, then the operator acknowledges.
+    QTimer::singleShot(5, &owner, [&] {
+        DriveClock(&owner, 250'000);
+        QTimer::singleShot(100, &owner, [&] {
+            QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, 3)->Button(), Qt::LeftButton);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Wrong code");
+            EXPECT_EQ(box->windowTitle(), "Code");
+            box->button(QMessageBox::Ok)->click();
+            QTimer::singleShot(0, &owner, [] { ui::QuitUserInterface(0); });
+        });
+    });
+    ui::RunUserInterface();
+    ui::Engine::Get().SetPopups(&this->popups);
+    EXPECT_EQ(entries, 1);
+    EXPECT_GE(ticksInPopup, 2);
+    EXPECT_EQ(popups.Shown(), 1);
+}
+
+struct WaitCase {
+    const char* name;
+    ui::Micros into_second;  // where the clock stands in its second
+    double interval;
+    std::optional<int> wait_ms;
+};
+
+class TickScheduleTest : public testing_support::EngineFixture,
+                         public testing::WithParamInterface<WaitCase> {};
+
+int Tick(int, int, int, ui::CallbackData*, int, int) { return 0; }
+
+TEST_P(TickScheduleTest, WaitsUntilJustAfterTheDueTime) {
+    const WaitCase& c = GetParam();
+    ui::Engine::Get().RegisterCallback("JustCount", Tick);
+    clock.Set(testing_support::kStartWall + c.into_second);
+    ASSERT_GT(ui::LoadPanel(0, WriteFile("t.uir", TimerPanel(1.0, "JustCount", false)), 1), 0);
+    ASSERT_EQ(ui::SetCtrlAttribute(1, 2, ui::ATTR_INTERVAL, c.interval), 0);
+    const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
+    ASSERT_EQ(wait.has_value(), c.wait_ms.has_value());
+    if (wait) {
+        EXPECT_EQ(wait->count(), *c.wait_ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TickScheduleTest,
+                         testing::Values(WaitCase{"WholeSecondFromMidSecond", 400'000, 1.0, 603},
+                                         WaitCase{"WholeSecondFromTheBoundary", 0, 1.0, 1000},
+                                         WaitCase{"FractionRoundsUp", 999'500, 1.0, 4},
+                                         WaitCase{"TenSecondsWaitsAtMostASecond", 0, 10.0, 1000},
+                                         WaitCase{"Monotonic", 0, 0.25, 253},
+                                         WaitCase{"ZeroSuspends", 0, 0.0, std::nullopt},
+                                         WaitCase{"NegativeSuspends", 0, -1.0, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TickScheduleTest, AWallClockStepBackIsNoticedAtTheNextWait) {
+    ui::Engine::Get().RegisterCallback("JustCount", Tick);
+    clock.Set(testing_support::kStartWall);
+    ASSERT_GT(ui::LoadPanel(0, WriteFile("t.uir", TimerPanel(1.0, "JustCount", false)), 1), 0);
+    clock.Set(testing_support::kStartWall - 3600'000'000LL + 500'000);  // an hour back
+    const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
+    ASSERT_TRUE(wait.has_value());
+    EXPECT_EQ(wait->count(), 503);
+}
+
+// The one check on the real clock, bounded to about three seconds: a
+// one-second timer ticks once in every wall second, just after its start.
+TEST_F(DriverTest, OneSecondTimerTicksJustAfterEachWallSecond) {
+    ui::SystemClock real;
+    ui::Engine::Get().SetClock(&real);
+    LoadText(TimerPanel(1.0, "JustCount"));
+    QTimer::singleShot(3200, [] { ui::QuitUserInterface(0); });
+    ui::RunUserInterface();
+    ui::Engine::Get().SetClock(&clock);
+    ASSERT_GE(ticks.size(), 3u);
+    ASSERT_LE(ticks.size(), 4u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const ui::Micros into = ticks[i] % 1'000'000;
+        EXPECT_LT(into, 150'000) << "tick " << i << " came " << into << " us after its second";
+        if (i > 0) {
+            EXPECT_EQ(ticks[i] / 1'000'000 - ticks[i - 1] / 1'000'000, 1) << "tick " << i;
+        }
+    }
+}
+
+}  // namespace

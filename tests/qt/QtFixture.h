@@ -1,0 +1,103 @@
+#pragma once
+
+// A run-time on a virtual clock with the real Qt front end and driver, for
+// tests that drive the real widgets under the offscreen platform. Every test
+// has a watchdog: a test that hangs fails instead.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineFixture.h"
+#include "ui/Engine.h"
+#include "ui/qt/ControlWidget.h"
+#include "ui/qt/FrontEnd.h"
+#include "ui/qt/PanelWindow.h"
+#include "ui/qt/QtDriver.h"
+
+namespace qt_testing {
+
+struct Call {
+    int panel, control, event;
+};
+inline std::vector<Call> calls;
+
+inline int Record(int panel, int control, int event, ui::CallbackData*, int, int) {
+    calls.push_back({panel, control, event});
+    return 0;
+}
+
+inline constexpr unsigned kWatchdogSeconds = 30;
+
+class QtFixture : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        alarm(kWatchdogSeconds);
+        EngineFixture::SetUp();
+        calls.clear();
+        ui::Engine& e = ui::Engine::Get();
+        e.RegisterCallback("Record", Record);
+        front = std::make_unique<ui::qt::FrontEnd>();
+        driver = std::make_unique<ui::qt::QtDriver>(e);
+        e.SetDriver(driver.get());
+    }
+
+    void TearDown() override {
+        front.reset();
+        ui::Engine::Get().SetDriver(nullptr);
+        driver.reset();
+        EngineFixture::TearDown();
+        alarm(0);
+    }
+
+    // Loads the panel of `text` (resource 1) and returns its handle.
+    int LoadText(const std::string& text) {
+        const int handle = ui::LoadPanel(0, WriteFile("panel.uir", text), 1);
+        EXPECT_GT(handle, 0);
+        return handle;
+    }
+
+    template <class W>
+    W* Widget(int panel, int control) {
+        auto* w = dynamic_cast<W*>(front->Find(panel, control));
+        EXPECT_NE(w, nullptr) << "no widget of that kind for control " << control;
+        return w;
+    }
+
+    ui::qt::PanelWindow* Window(int panel) { return front->Window(panel); }
+
+    // Shows the panel and makes its window the active one, as an operator sees it.
+    void ShowActive(int panel) {
+        ui::DisplayPanel(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window(panel)));
+        QApplication::setActiveWindow(Window(panel));
+    }
+
+    std::unique_ptr<ui::qt::FrontEnd> front;
+    std::unique_ptr<ui::qt::QtDriver> driver;
+};
+
+// A panel file control block.
+inline std::string ControlToml(const std::string& constant, int number, const std::string& kind,
+                               const std::string& type, const std::string& extra, int x = 10,
+                               int y = 10, int w = 200, int h = 28) {
+    return "[[panel.control]]\nconstant = \"" + constant +
+           "\"\nnumber = " + std::to_string(number) + "\nkind = \"" + kind + "\"\ntype = \"" +
+           type + "\"\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) +
+           "\nwidth = " + std::to_string(w) + "\nheight = " + std::to_string(h) + "\n" + extra;
+}
+
+inline std::string PanelToml(const std::string& controls, const std::string& extra = "") {
+    return "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"Test panel\"\n"
+           "width = 600\nheight = 600\n" +
+           extra + controls;
+}
+
+}  // namespace qt_testing

@@ -1,0 +1,230 @@
+// The widgets driven as an operator drives them: typing, keys, clicks. Each
+// check looks at the commit that reached the engine, the callback that ran
+// and the model.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "tests/qt/QtFixture.h"
+#include "ui/qt/ButtonControl.h"
+#include "ui/qt/ChartControl.h"
+#include "ui/qt/LedControl.h"
+#include "ui/qt/NumberField.h"
+#include "ui/qt/NumericControl.h"
+#include "ui/qt/SwitchControl.h"
+#include "ui/qt/TableControl.h"
+#include "ui/qt/TextControl.h"
+#include "ui/qt/ToggleSwitch.h"
+
+namespace {
+
+using namespace qt_testing;
+
+constexpr int kDouble = 2, kInt = 3, kFloat = 4, kSwitch = 5, kButton = 6, kLed = 7, kText = 8,
+              kIndicator = 9, kTable = 10, kChart = 11, kOther = 12;
+
+std::string TestPanel() {
+    return PanelToml(
+        ControlToml("P_DOUBLE", kDouble, "numeric", "double",
+                    "min = 0.0\nmax = 1000.0\nstep = 0.5\nprecision = 1\nvalue = 10.0\n"
+                    "callback = \"Record\"\n",
+                    10, 10) +
+        ControlToml("P_INT", kInt, "numeric", "int", "min = 0\nmax = 99\ncallback = \"Record\"\n",
+                    10, 40) +
+        ControlToml("P_FLOAT", kFloat, "numeric", "float",
+                    "precision = 2\nstep = 0.25\ncallback = \"Record\"\n", 10, 70) +
+        ControlToml(
+            "P_SWITCH", kSwitch, "switch", "int",
+            "label = \"Mode\"\non_text = \"AUTO\"\noff_text = \"MAN\"\ncallback = \"Record\"\n", 10,
+            100, 160) +
+        ControlToml("P_BUTTON", kButton, "button", "none",
+                    "label = \"Go\"\ncallback = \"Record\"\n", 10, 130, 100, 30) +
+        ControlToml("P_LED", kLed, "led", "int", "label = \"Lamp\"\ncolor = \"red\"\n", 10, 170) +
+        ControlToml("P_TEXT", kText, "text", "text", "value = \"first\"\n", 10, 200) +
+        ControlToml("P_INDICATOR", kIndicator, "numeric", "double",
+                    "indicator = true\nlabel = \"T \u00b0F\"\nvalue = 5.0\n", 10, 230) +
+        ControlToml("P_TABLE", kTable, "table", "text",
+                    "label = \"Record\"\nrows = 30\ncolumns = 13\n", 220, 10, 370, 480) +
+        ControlToml("P_CHART", kChart, "stripchart", "double",
+                    "traces = 2\npoints_per_screen = 10\nhistory = 20\n", 220, 500, 370, 90) +
+        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260));
+}
+
+class WidgetTest : public QtFixture {
+protected:
+    void SetUp() override {
+        QtFixture::SetUp();
+        panel = LoadText(TestPanel());
+        ShowActive(panel);
+    }
+
+    ui::Control& Model(int number) { return *ui::Engine::Get().FindPanel(panel)->Find(number); }
+    ui::qt::NumberField* Field(int number) {
+        return Widget<ui::qt::NumericControl>(panel, number)->Field();
+    }
+    void Type(ui::qt::NumberField* f, const QString& text) {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, text);
+    }
+
+    int panel = 0;
+};
+
+// How the operator ends an entry, and what the engine then receives.
+struct EntryCase {
+    const char* name;
+    const char* typed;  // nullptr: nothing typed
+    int key;            // the key that ends it, or 0: focus moves to another field
+    int commits;
+    double stored;
+};
+
+class NumericEntryTest : public WidgetTest, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(NumericEntryTest, CommitsAsTheOperatorEndsTheEntry) {
+    const EntryCase& c = GetParam();
+    ui::qt::NumberField* f = Field(kDouble);
+    if (c.typed != nullptr)
+        Type(f, c.typed);
+    else
+        f->setFocus();
+    if (c.key != 0)
+        QTest::keyClick(f, static_cast<Qt::Key>(c.key));
+    else
+        Field(kOther)->setFocus();
+    ASSERT_EQ(static_cast<int>(calls.size()), c.commits);
+    for (const Call& call : calls) {
+        EXPECT_EQ(call.control, kDouble);
+        EXPECT_EQ(call.event, ui::EVENT_COMMIT);
+    }
+    EXPECT_DOUBLE_EQ(Model(kDouble).real_value, c.stored);
+    // The field shows what was stored, in the control's precision.
+    EXPECT_EQ(f->text(), QString::number(c.stored, 'f', 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, NumericEntryTest,
+    testing::Values(EntryCase{"TypedAndEnter", "42.5", Qt::Key_Return, 1, 42.5},
+                    EntryCase{"KeypadEnter", "7", Qt::Key_Enter, 1, 7.0},
+                    EntryCase{"EnterUnchanged", nullptr, Qt::Key_Return, 1, 10.0},
+                    EntryCase{"AboveRangeIsCoerced", "1200", Qt::Key_Return, 1, 1000.0},
+                    EntryCase{"ArrowUpSteps", nullptr, Qt::Key_Up, 1, 10.5},
+                    EntryCase{"ArrowDownSteps", nullptr, Qt::Key_Down, 1, 9.5},
+                    EntryCase{"TypedThenStep", "20", Qt::Key_Up, 1, 20.5},
+                    EntryCase{"FocusLeavesAfterChange", "33", 0, 1, 33.0},
+                    EntryCase{"FocusLeavesUnchanged", nullptr, 0, 0, 10.0},
+                    EntryCase{"NotANumberKeepsTheValue", "-", Qt::Key_Return, 0, 10.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WidgetTest, NumericsShowTheirTypeAndPrecision) {
+    EXPECT_EQ(Field(kInt)->text(), "0");
+    Type(Field(kInt), "150");
+    QTest::keyClick(Field(kInt), Qt::Key_Return);
+    EXPECT_EQ(Model(kInt).int_value, 99);  // the int range
+    EXPECT_EQ(Field(kInt)->text(), "99");
+    Type(Field(kFloat), "0.3");
+    QTest::keyClick(Field(kFloat), Qt::Key_Return);
+    EXPECT_FLOAT_EQ(static_cast<float>(Model(kFloat).real_value), 0.3F);
+    EXPECT_EQ(Field(kFloat)->text(), "0.30");
+    QTest::keyClick(Field(kFloat), Qt::Key_Up);
+    EXPECT_FLOAT_EQ(static_cast<float>(Model(kFloat).real_value), 0.55F);
+}
+
+TEST_F(WidgetTest, SwitchCommitsTheOtherStateOnEachClick) {
+    ui::qt::ToggleSwitch* s = Widget<ui::qt::SwitchControl>(panel, kSwitch)->Switch();
+    QTest::mouseClick(s, Qt::LeftButton);
+    EXPECT_EQ(Model(kSwitch).int_value, 1);
+    EXPECT_TRUE(s->On());
+    QTest::keyClick(s, Qt::Key_Space);
+    EXPECT_EQ(Model(kSwitch).int_value, 0);
+    EXPECT_FALSE(s->On());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].control, kSwitch);
+}
+
+TEST_F(WidgetTest, ButtonClickRunsItsCallback) {
+    QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, kButton)->Button(), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].control, kButton);
+    EXPECT_EQ(calls[0].event, ui::EVENT_COMMIT);
+}
+
+TEST_F(WidgetTest, DimmedWidgetsAreGreyedAndTakeNoInput) {
+    for (int number : {kDouble, kSwitch, kButton})
+        ASSERT_EQ(ui::SetCtrlAttribute(panel, number, ui::ATTR_DIMMED, 1), 0);
+    for (int number : {kDouble, kSwitch, kButton})
+        EXPECT_FALSE(front->Find(panel, number)->isEnabled()) << number;
+
+    Type(Field(kDouble), "55");
+    QTest::keyClick(Field(kDouble), Qt::Key_Return);
+    QTest::keyClick(Field(kDouble), Qt::Key_Up);
+    QTest::mouseClick(Widget<ui::qt::SwitchControl>(panel, kSwitch)->Switch(), Qt::LeftButton);
+    QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, kButton)->Button(), Qt::LeftButton);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_DOUBLE_EQ(Model(kDouble).real_value, 10.0);
+    EXPECT_EQ(Model(kSwitch).int_value, 0);
+
+    ASSERT_EQ(ui::SetCtrlAttribute(panel, kButton, ui::ATTR_DIMMED, 0), 0);
+    EXPECT_TRUE(front->Find(panel, kButton)->isEnabled());
+    QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, kButton)->Button(), Qt::LeftButton);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(WidgetTest, IndicatorShowsTheValueAndTakesNoInput) {
+    ui::qt::NumberField* f = Field(kIndicator);
+    EXPECT_TRUE(f->isReadOnly());
+    QTest::keyClicks(f, "99");
+    QTest::keyClick(f, Qt::Key_Return);
+    QTest::keyClick(f, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(Model(kIndicator).real_value, 5.0);
+    ui::SetCtrlVal(panel, kIndicator, 72.25);
+    EXPECT_EQ(f->text(), "72.3");
+}
+
+TEST_F(WidgetTest, WidgetsDrawWhatTheSystemWrites) {
+    ui::SetCtrlVal(panel, kLed, 1);
+    EXPECT_TRUE(Widget<ui::qt::LedControl>(panel, kLed)->Lit());
+    ui::SetCtrlVal(panel, kText, "Sat Jan  5 09:03:07 2008\n");
+    EXPECT_EQ(Widget<ui::qt::TextControl>(panel, kText)->Shown(), "Sat Jan  5 09:03:07 2008");
+    ui::SetCtrlVal(panel, kText,
+                   " 72.0 \xB0"
+                   "F");  // a Windows-1252 text of the system
+    EXPECT_EQ(Widget<ui::qt::TextControl>(panel, kText)->Shown(),
+              QString::fromUtf8(" 72.0 \u00b0F"));
+    ui::SetCtrlVal(panel, kSwitch, 1);
+    EXPECT_TRUE(Widget<ui::qt::SwitchControl>(panel, kSwitch)->Switch()->On());
+    ui::SetCtrlVal(panel, kDouble, 123.45);
+    EXPECT_EQ(Field(kDouble)->text(), "123.5");
+    EXPECT_TRUE(calls.empty());  // writes by the system run no callback
+}
+
+TEST_F(WidgetTest, TableHasItsTitlesAndEveryRowInSight) {
+    ui::SetTableCellVal(panel, kTable, ui::MakePoint(1, 30), "Sat Jan  5 09:03:07 2008\n");
+    ui::SetTableCellVal(panel, kTable, ui::MakePoint(13, 30), "   152.3");
+    QTableWidget* grid = Widget<ui::qt::TableControl>(panel, kTable)->Grid();
+    EXPECT_EQ(grid->item(29, 0)->text(), "Sat Jan  5 09:03:07 2008");
+    EXPECT_EQ(grid->item(29, 12)->text(), "   152.3");
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "1");  // no titles given: numbers
+    // Row 30 ends inside the view: nothing needs scrolling.
+    EXPECT_LE(grid->rowViewportPosition(29) + grid->rowHeight(29), grid->viewport()->height());
+    EXPECT_GE(grid->rowHeight(29), 8);
+}
+
+TEST_F(WidgetTest, ChartShowsAScreenfulOfPointsWithTimes) {
+    ui::qt::ChartControl* chart = Widget<ui::qt::ChartControl>(panel, kChart);
+    ui::DisplayPanel(panel);
+    for (int i = 0; i < 25; ++i) {
+        const double v[2] = {static_cast<double>(i), 100.0 - i};
+        ASSERT_EQ(ui::PlotStripChart(panel, kChart, v, 2, 0, 0, ui::VAL_DOUBLE), 0);
+        Advance(1.0);
+    }
+    EXPECT_EQ(Model(kChart).chart.traces[0].size(), 20u);  // the history
+    EXPECT_EQ(chart->ShownPoints(0), 10);                  // one screen
+    EXPECT_EQ(chart->ShownPoints(1), 10);
+    EXPECT_FALSE(chart->TimeLabels().isEmpty());
+    EXPECT_TRUE(chart->TimeLabels().back().startsWith("09:03:"));
+}
+
+}  // namespace
