@@ -1,0 +1,190 @@
+// The desktop services: table images, printing to the spool folder and to a
+// printer that refuses, and the beep without a sound device.
+
+#include <QAudioDevice>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <filesystem>
+
+#include "app/Quelmara.h"
+#include "tests/qt/QtFixture.h"
+#include "tools/scenario/Images.h"
+#include "ui/qt/ControlImageWriter.h"
+#include "ui/qt/PrintDocument.h"
+#include "ui/qt/QtBeeper.h"
+#include "ui/qt/QtPrinter.h"
+
+namespace {
+
+using namespace qt_testing;
+namespace fs = std::filesystem;
+
+// Runs a tool and returns its standard output, or empty when it cannot run.
+std::optional<QString> Tool(const QString& program, const QStringList& args) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class TableImageTest : public QtFixture {
+protected:
+    void SetUp() override {
+        QtFixture::SetUp();
+        RegisterQuelmaraCallbacks();
+        table = ui::LoadPanel(0, QUELMARA_PANEL_FILE, TABLEPANEL);
+        ASSERT_GT(table, 0);
+        control = ui::Engine::Get().FindPanel(table)->Find(TABLEPANEL_TABLE);
+    }
+    void FillRows(int rows) {
+        for (int r = 1; r <= rows; ++r) {
+            ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(1, r),
+                                ui::AscTime(1199523787 + r * 60));
+            for (int c = 2; c <= 13; ++c)
+                ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(c, r), "   152.3");
+        }
+    }
+    QImage Render(const ui::qt::FrontEnd* with) {
+        return ui::qt::ControlImageWriter(with).Render(*ui::Engine::Get().FindPanel(table),
+                                                       *control, true);
+    }
+
+    int table = 0;
+    const ui::Control* control = nullptr;
+};
+
+TEST_F(TableImageTest, HiddenTableIsSavedAsABmpOfItsDisplayedSizeWithEveryRow) {
+    ui::qt::ControlImageWriter writer(front.get());
+    ui::Engine::Get().SetImages(&writer);
+    FillRows(30);
+    ASSERT_FALSE(front->Window(table)->isVisible());  // never shown
+    const fs::path path = dir / "c:/Respaldo de Tratamientos/Sat_Jan__5_09_03_07_2008.bmp";
+    ASSERT_EQ(ui::SaveCtrlDisplayToFile(table, TABLEPANEL_TABLE, 1, -1, -1, path.string()), 0);
+    ui::Engine::Get().SetImages(nullptr);
+
+    QImageReader reader(QString::fromStdString(path.string()));
+    EXPECT_EQ(reader.format(), "bmp");
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), QSize(control->def->width, control->def->height));
+    const auto identify =
+        Tool("identify", {"-format", "%m %w %h %[type] %z", QString::fromStdString(path.string())});
+    if (!identify)
+        GTEST_SKIP() << "ImageMagick's identify is not installed: the Qt read-back passed";
+    EXPECT_EQ(identify->trimmed(), QStringLiteral("BMP3 %1 %2 TrueColor 8")
+                                       .arg(control->def->width)
+                                       .arg(control->def->height));
+}
+
+TEST_F(TableImageTest, TheLastRowIsInThePicture) {
+    FillRows(29);
+    const QImage without = Render(front.get());
+    FillRows(30);
+    const QImage with = Render(front.get());
+    ASSERT_EQ(with.size(), without.size());
+    // What row 30 adds lies in the lowest thirtieth of the grid.
+    int firstDifferent = -1;
+    for (int y = 0; y < with.height() && firstDifferent < 0; ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                firstDifferent = y;
+                break;
+            }
+    ASSERT_GE(firstDifferent, 0) << "row 30 is not drawn";
+    EXPECT_GT(firstDifferent, with.height() * 29 / 31);
+}
+
+TEST_F(TableImageTest, TheScenarioWriterDrawsTheSamePictureFromTheModelAlone) {
+    FillRows(30);
+    EXPECT_EQ(Render(nullptr), Render(front.get()));
+    ui::ImageService* images = scenario::ScenarioImages();
+    ASSERT_NE(images, nullptr);
+    const fs::path path = dir / "scenario.bmp";
+    ASSERT_TRUE(images->WriteControlImage(*ui::Engine::Get().FindPanel(table), *control, true,
+                                          path.string()));
+    EXPECT_EQ(QImage(QString::fromStdString(path.string())).size(),
+              QSize(control->def->width, control->def->height));
+}
+
+TEST(PrintDocumentTest, EachPrintCallStartsALineAndTextsAreWindows1252) {
+    ui::PrintJob job;
+    job.texts = {"******* Name of the Packer *******", "Sat Jan  5 09:03:07 2008\n",
+                 "S01 152.3 \xB0"
+                 "F",
+                 "two\nlines", "\ttab"};
+    const ui::qt::PrintDocument doc(job);
+    EXPECT_EQ(doc.Lines(),
+              QStringList({"******* Name of the Packer *******", "Sat Jan  5 09:03:07 2008",
+                           QString::fromUtf8("S01 152.3 \u00b0F"), "two", "lines", "        tab"}));
+}
+
+class PrinterTest : public QtFixture {
+protected:
+    ui::PrintJob Job() {
+        ui::PrintJob job;
+        job.texts = {"******* Name of the Packer *******", "Sat Jan  5 09:03:07 2008\n",
+                     "S01 152.3 \xB0"
+                     "F   S03 148.0 \xB0"
+                     "F"};
+        return job;
+    }
+    QStringList Spooled() {
+        return QDir(QString::fromStdString((dir / "spool").string()))
+            .entryList({"*.pdf"}, QDir::Files);
+    }
+};
+
+TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWhere) {
+    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
+    printer.SetPrinterLookup([] { return QString(); });
+    testing::internal::CaptureStderr();
+    printer.Submit(Job());
+    const std::string console = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Spooled().size(), 1);
+    const QString pdf = QString::fromStdString((dir / "spool").string()) + "/" + Spooled().front();
+    EXPECT_NE(console.find("could not be printed"), std::string::npos) << console;
+    EXPECT_NE(console.find(pdf.toStdString()), std::string::npos) << console;
+    const auto text = Tool("pdftotext", {"-layout", pdf, "-"});
+    if (!text) GTEST_SKIP() << "pdftotext is not installed: the PDF was written";
+    EXPECT_TRUE(text->contains("******* Name of the Packer *******")) << text->toStdString();
+    EXPECT_TRUE(text->contains(QString::fromUtf8("S01 152.3 \u00b0F   S03 148.0 \u00b0F")))
+        << text->toStdString();
+}
+
+TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallingTheLoop) {
+    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
+    printer.SetPrinterLookup([] { return QStringLiteral("QmNoSuchPrinter"); });
+    testing::internal::CaptureStderr();
+    QElapsedTimer took;
+    took.start();
+    printer.Submit(Job());
+    EXPECT_LT(took.elapsed(), 2000);  // handed over, not waited for
+    printer.WaitIdle(std::chrono::seconds(20));
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printer.Pending(), 0);
+    EXPECT_NE(console.find("could not be printed on QmNoSuchPrinter"), std::string::npos)
+        << console;
+    EXPECT_EQ(Spooled().size(), 1);
+}
+
+TEST(BeeperTest, WithoutASoundDeviceTheBellRingsAndTheConsoleSaysSoOnce) {
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine has a sound output: the fallback is not in use";
+    testing::internal::CaptureStderr();
+    ui::qt::QtBeeper beeper;
+    for (int i = 0; i < 3; ++i) beeper.Beep();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(beeper.Warned());
+    const std::string line = "alarms cannot sound";
+    const auto first = console.find(line);
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(line, first + 1), std::string::npos)
+        << "said more than once: " << console;
+}
+
+}  // namespace
