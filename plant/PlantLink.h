@@ -31,8 +31,6 @@ public:
     // the run-time do nothing from then on.
     void Stop();
 
-    PlantBackend* Backend() { return backend_.get(); }
-
 private:
     void Drive(bool tick);
 

@@ -19,8 +19,6 @@ public:
     void Begin(LinkContext& link) override;
     void AfterTick(LinkContext& link) override;
 
-    const ThermalModel& Model() const { return model_; }
-
 private:
     std::uint64_t seed_;
     ThermalModel model_;
