@@ -13,3 +13,6 @@ $SUDO apt-get install -y --no-install-recommends \
   xvfb xauth imagemagick poppler-utils \
   cups cups-client cups-bsd printer-driver-cups-pdf \
   mbpoll nodejs npm
+
+# The independent Modbus TCP server that the plant link's tests talk to.
+bash "$(dirname "$0")/../tests/plant/install-npm.sh"
