@@ -14,7 +14,7 @@ ButtonControl::ButtonControl(const Panel& panel, const Control& control, QWidget
     : ControlWidget(panel, control, parent),
       button_(new QPushButton(FromModelText(control.def->label), this)) {
     button_->setFont(Look::Fit(Look::Sized(std::min(14, Def().height / 2), true), button_->text(),
-                               Def().width - 14));
+                               Def().width - 26));
     button_->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

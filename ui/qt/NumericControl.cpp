@@ -21,7 +21,7 @@ NumericControl::NumericControl(const Panel& panel, const Control& control, QWidg
     if (tall) field_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     // Wide enough for the longest number of the range, the rest for the label.
     const QFontMetrics fm(field_->font());
-    int digits = 6;
+    int digits = 3;
     for (const auto& bound : {d.min, d.max})
         if (bound)
             digits = std::max<int>(digits, static_cast<int>(field_->textFromValue(*bound).size()));

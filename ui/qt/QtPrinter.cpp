@@ -65,7 +65,7 @@ void QtPrinter::Submit(PrintJob job) {
     }
     const QString printer = lookup_ ? lookup_() : QString();
     if (printer.isEmpty()) {
-        Say(QStringLiteral("Print job could not be printed: no printer is set up; saved as %1")
+        Say(QStringLiteral("Print job could not be printed: no printer is available; saved as %1")
                 .arg(where));
         return;
     }
