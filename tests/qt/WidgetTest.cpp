@@ -227,4 +227,30 @@ TEST_F(WidgetTest, ChartShowsAScreenfulOfPointsWithTimes) {
     EXPECT_TRUE(chart->TimeLabels().back().startsWith("09:03:"));
 }
 
+TEST_F(WidgetTest, AWindowShownWhileTheOperatorTypesDoesNotTakeTheHalfTypedValue) {
+    ui::Engine& e = ui::Engine::Get();
+    const int other =
+        ui::LoadPanel(panel,
+                      WriteFile("other.uir",
+                                [] {
+                                    std::string t = PanelToml("");
+                                    t.replace(t.find("resource = 1"), 12, "resource = 2");
+                                    return t;
+                                }()),
+                      2);
+    ASSERT_GT(other, 0);
+    Type(Field(kDouble), "15");  // the operator means 150
+    ui::DisplayPanel(other);     // an alarm appears
+    QApplication::processEvents();
+    EXPECT_TRUE(Window(other)->isVisible());
+    EXPECT_TRUE(calls.empty());  // nothing committed behind the operator's back
+    // The operator comes back to the field and finishes the entry.
+    QApplication::setActiveWindow(Window(panel));
+    Field(kDouble)->setFocus();
+    QTest::keyClick(Field(kDouble), Qt::Key_End);
+    QTest::keyClicks(Field(kDouble), "0");
+    QTest::keyClick(Field(kDouble), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(e.FindPanel(panel)->Find(kDouble)->real_value, 150.0);
+}
+
 }  // namespace

@@ -36,8 +36,10 @@ qint64 NowMs() { return Engine::Get().GetClock().WallNow() / 1000; }
 
 ChartControl::ChartControl(const Panel& panel, const Control& control, QWidget* parent)
     : ControlWidget(panel, control, parent),
-      view_(new QChartView(this)),
       chart_(new QChart),
+      // Given the chart at once: a view made without one makes its own, which
+      // setChart() would only release.
+      view_(new QChartView(chart_, this)),
       time_axis_(new QCategoryAxis),
       value_axis_(new QValueAxis) {
     const ControlDef& d = Def();
@@ -74,7 +76,6 @@ ChartControl::ChartControl(const Panel& panel, const Control& control, QWidget* 
         s->attachAxis(value_axis_);
         series_.push_back(s);
     }
-    view_->setChart(chart_);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);

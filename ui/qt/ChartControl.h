@@ -38,8 +38,8 @@ private:
     // Clock time of the point `back` places before the newest.
     QDateTime TimeOf(std::size_t back) const;
 
-    QChartView* view_;
     QChart* chart_;
+    QChartView* view_;
     std::vector<QLineSeries*> series_;
     QCategoryAxis* time_axis_;
     QValueAxis* value_axis_;

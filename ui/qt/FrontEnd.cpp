@@ -1,5 +1,7 @@
 #include "ui/qt/FrontEnd.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QScreen>
 #include <algorithm>
 
@@ -58,9 +60,16 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
             w->move(at);
         }
     }
+    // A window shown again (the alarm panels, every control tick) only comes
+    // to the top. A newly shown one takes the keyboard, unless the operator is
+    // typing into a field: taking the focus from it would commit a half-typed value.
+    const bool wasVisible = w->isVisible();
+    const bool typing = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget()) != nullptr;
+    const bool activate = !wasVisible && !typing;
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     w->show();
     w->raise();
-    w->activateWindow();
+    if (activate) w->activateWindow();
 }
 
 void FrontEnd::ValueChanged(const Panel& panel, const Control& control) {

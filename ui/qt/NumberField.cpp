@@ -1,5 +1,7 @@
 #include "ui/qt/NumberField.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -104,6 +106,16 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
 }
 
 void NumberField::focusOutEvent(QFocusEvent* event) {
+    // Leaving for another control of the panel commits; another window coming
+    // up (an alarm) or a menu does not: the edit waits, half-typed, for the operator.
+    const bool withinPanel =
+        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (edited_ && !isReadOnly() && !withinPanel) {
+        // The spin box's own handling would reformat the half-typed text.
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+        return;
+    }
     if (edited_ && !isReadOnly()) {
         if (const auto typed = TypedValue())
             Commit(*typed);
