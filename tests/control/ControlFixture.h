@@ -11,7 +11,7 @@
 
 #include "app/Quelmara.h"
 #include "control/Control.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "ui/Engine.h"
 
 namespace control_test {
@@ -61,51 +61,7 @@ inline std::string Cell(int column, int row) {
     return text;
 }
 
-class ControlFixture : public testing_support::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterQuelmaraCallbacks();
-        Panels = PanelHandles{};
-        Config = ConfigRecord{};
-        Sensors = {};
-        Tanks = {};
-        Table = SampleTable{};
-        Codes = AccessCodes{};
-        // Table images land in the test's own folder.
-        home = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        LoadPanels();
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(home);
-        EngineFixture::TearDown();
-    }
-
-    // The fifteen panels in the order main loads them; the main panel shown.
-    static void LoadPanels() {
-        const char* file = QUELMARA_PANEL_FILE;
-        Panels.hMainPanel = ui::LoadPanel(0, file, MAINPANEL);
-        ASSERT_GT(Panels.hMainPanel, 0);
-        int* const handles[] = {
-            &Panels.hStartPanel,     &Panels.hTablePanel,     &Panels.hConfigPanel,
-            &Panels.hGraphPanelT1,   &Panels.hGraphPanelT2,   &Panels.hGraphPanelT3,
-            &Panels.hGraphPanelT4,   &Panels.hGraphPanelT5,   &Panels.hGraphPanelT6,
-            &Panels.hErrorTTPanel,   &Panels.hAlarmTmaxPanel, &Panels.hSparePanel1,
-            &Panels.hAlarmTminPanel, &Panels.hSparePanel2};
-        const int resources[] = {STARTPANEL,     TABLEPANEL,   CONFIGPANEL,    GRAPHPANELT1,
-                                 GRAPHPANELT2,   GRAPHPANELT3, GRAPHPANELT4,   GRAPHPANELT5,
-                                 GRAPHPANELT6,   ERRORTTPANEL, ALARMTMAXPANEL, SPAREPANEL1,
-                                 ALARMTMINPANEL, SPAREPANEL2};
-        for (std::size_t i = 0; i < std::size(resources); ++i) {
-            *handles[i] = ui::LoadPanel(Panels.hMainPanel, file, resources[i]);
-            ASSERT_GT(*handles[i], 0);
-        }
-        ui::DisplayPanel(Panels.hMainPanel);
-    }
-
-    std::filesystem::path home;
-};
+// The whole program's panels on a fresh run-time, in a folder of its own.
+using ControlFixture = testing_support::ProgramFixture;
 
 }  // namespace control_test

@@ -15,7 +15,7 @@
 
 #include "app/Quelmara.h"
 #include "records/Records.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "ui/Engine.h"
 
 namespace records_test {
@@ -50,38 +50,11 @@ inline constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
 // The first minute boundary after the start: 09:04:00.
 inline constexpr std::time_t kFirstBoundary = kStart + 53;
 
-class RecordsFixture : public testing_support::EngineFixture {
+class RecordsFixture : public testing_support::ProgramFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        setenv("TZ", "UTC", 1);
-        tzset();
-        previous_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir);  // the image folder is relative
-        Panels = {};
-        Config = {};
-        Sensors = {};
-        Tanks = {};
-        Table = {};
-        RegisterQuelmaraCallbacks();
-        ui::Engine& e = ui::Engine::Get();
-        e.SetPanelFileOverride(QUELMARA_PANEL_FILE);
-        e.SetImages(&images);
-        Panels.hMainPanel = ui::LoadPanel(0, "Quelmara.uir", MAINPANEL);
-        Panels.hTablePanel = ui::LoadPanel(1, "Quelmara.uir", TABLEPANEL);
-        int* charts[] = {&Panels.hGraphPanelT1, &Panels.hGraphPanelT2, &Panels.hGraphPanelT3,
-                         &Panels.hGraphPanelT4, &Panels.hGraphPanelT5, &Panels.hGraphPanelT6};
-        for (int n = 0; n < kTanks; ++n)
-            *charts[n] = ui::LoadPanel(1, "Quelmara.uir", GRAPHPANELT1 + n);
-        ASSERT_GT(Panels.hMainPanel, 0);
-        ASSERT_GT(Panels.hTablePanel, 0);
-        ASSERT_GT(Panels.hGraphPanelT6, 0);
-        ui::DisplayPanel(Panels.hMainPanel);
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(previous_dir_);
-        EngineFixture::TearDown();
+        ProgramFixture::SetUp();
+        ui::Engine::Get().SetImages(&images);
     }
 
 public:
@@ -123,8 +96,6 @@ protected:
 
     RecordingImages images;
 
-private:
-    std::filesystem::path previous_dir_;
 };
 
 inline constexpr const char* kHeading = "******* Name of the Packer *******";

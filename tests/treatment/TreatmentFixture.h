@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Quelmara.h"
-#include "support/EngineFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "treatment/Treatment.h"
 #include "ui/Engine.h"
 
@@ -27,28 +27,8 @@ inline constexpr int kErrorLed[kTanks] = {ERRORTTPANEL_LED_T1, ERRORTTPANEL_LED_
                                           ERRORTTPANEL_LED_T3, ERRORTTPANEL_LED_T4,
                                           ERRORTTPANEL_LED_T5, ERRORTTPANEL_LED_T6};
 
-class TreatmentTest : public testing_support::EngineFixture {
+class TreatmentTest : public testing_support::ProgramFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        setenv("TZ", "UTC", 1);
-        tzset();
-        Panels = {};
-        Config = {};
-        Sensors = {};
-        Tanks = {};
-        Table = {};
-        Codes = {};
-        RegisterQuelmaraCallbacks();
-        const char* file = QUELMARA_PANEL_FILE;
-        Panels.hMainPanel = ui::LoadPanel(0, file, MAINPANEL);
-        ASSERT_GT(Panels.hMainPanel, 0);
-        Panels.hTablePanel = ui::LoadPanel(Panels.hMainPanel, file, TABLEPANEL);
-        Panels.hErrorTTPanel = ui::LoadPanel(Panels.hMainPanel, file, ERRORTTPANEL);
-        Panels.hGraphPanelT1 = ui::LoadPanel(Panels.hMainPanel, file, GRAPHPANELT1);
-        ui::DisplayPanel(Panels.hMainPanel);
-    }
-
     // 2008-01-05 at the given time of day, UTC.
     void SetClock(int hour, int minute, int second) {
         const ui::Micros midnight = 1199491200LL * 1'000'000;
