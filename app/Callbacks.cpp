@@ -2,11 +2,11 @@
 
 #include "ui/Engine.h"
 
-#include "app/Shell.h"
-#include "app/Settings.h"
 #include "app/AccessCodes.h"
-#include "records/Records.h"
+#include "app/Settings.h"
+#include "app/Shell.h"
 #include "control/Control.h"
+#include "records/Records.h"
 #include "treatment/Treatment.h"
 
 void RegisterQuelmaraCallbacks() {

@@ -73,7 +73,8 @@ std::optional<DataValue> Tank(std::string_view name) {
     if (f == "ComATmax") return r.ComATmax;
     if (f == "SGraph") return r.SGraph;
     if (f == "Micro") return t.Micro;
-    if (f == "STATUS") return std::string(t.STATUS.data(), strnlen(t.STATUS.data(), t.STATUS.size()));
+    if (f == "STATUS")
+        return std::string(t.STATUS.data(), strnlen(t.STATUS.data(), t.STATUS.size()));
     if (f == "TCOM") return t.TCOM;
     if (f == "TCOM2") return t.TCOM2;
     if (f == "TCOM3") return t.TCOM3;

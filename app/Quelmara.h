@@ -35,25 +35,25 @@ struct PanelHandles {
 
 // The settings of one tank.
 struct TankConfig {
-    double SP1 = 0.0;        // set point 1, °F
-    double SP2 = 0.0;        // set point 2, °F
-    int MinSP1 = 0;          // hold at set point 1, minutes
-    int MinSP1aSP2 = 0;      // ramp from set point 1 to set point 2, minutes
-    double MAN0 = 0.0;       // manual zero: stored and saved only
-    double MAN1 = 0.0;       // manual low/high: stored and saved only
-    float MCREF = 0.0F;      // set-point weight of the proportional term
-    float Kc = 0.0F;         // gain
-    float Td = 0.0F;         // derivative time, s
-    float Ti = 0.0F;         // reset, 1/s
+    double SP1 = 0.0;    // set point 1, °F
+    double SP2 = 0.0;    // set point 2, °F
+    int MinSP1 = 0;      // hold at set point 1, minutes
+    int MinSP1aSP2 = 0;  // ramp from set point 1 to set point 2, minutes
+    double MAN0 = 0.0;   // manual zero: stored and saved only
+    double MAN1 = 0.0;   // manual low/high: stored and saved only
+    float MCREF = 0.0F;  // set-point weight of the proportional term
+    float Kc = 0.0F;     // gain
+    float Td = 0.0F;     // derivative time, s
+    float Ti = 0.0F;     // reset, 1/s
 };
 
 // The 65 settings of the settings file.
 struct ConfigRecord {
-    int mxi = 0;             // log interval, minutes
-    double TALARMA = 0.0;    // low-alarm temperature, °F
-    double TMAX = 200.0;     // high-alarm temperature, °F
-    double TMIN = 0.0;       // chart minimum line, °F
-    float TMC = 0.0F;        // control sample time, s
+    int mxi = 0;                            // log interval, minutes
+    double TALARMA = 0.0;                   // low-alarm temperature, °F
+    double TMAX = 200.0;                    // high-alarm temperature, °F
+    double TMIN = 0.0;                      // chart minimum line, °F
+    float TMC = 0.0F;                       // control sample time, s
     std::array<TankConfig, kTanks> Tank{};  // Tank[0] is tank 1
 };
 
@@ -69,30 +69,30 @@ struct SensorRecord {
 using TankStatus = std::array<char, 6>;
 
 struct TreatmentState {
-    int Micro = 0;        // treatment switch as last committed
-    int TCOM = 0;         // a treatment is under way
-    int TCOM2 = 0;        // end alert in force
-    int TCOM3 = 0;        // blink phase of the end alert
-    int TCOM4 = 0;        // interruption latched, not yet accepted
-    int SP1COM = 0;       // ticks of the hold at set point 1
-    int SP1COM2 = 0;      // ramp steps taken
-    double SP1ASP2COM = 0.0;  // current ramp value, °F
-    int TT = 0;           // treatment time, minutes
-    int HH = 0, MM = 0, SS = 0;      // countdown
-    int HHH = 0, MMM = 0, SSS = 0;   // elapsed switch-on time
-    TankStatus STATUS{};  // empty until the first treatment tick
+    int Micro = 0;                  // treatment switch as last committed
+    int TCOM = 0;                   // a treatment is under way
+    int TCOM2 = 0;                  // end alert in force
+    int TCOM3 = 0;                  // blink phase of the end alert
+    int TCOM4 = 0;                  // interruption latched, not yet accepted
+    int SP1COM = 0;                 // ticks of the hold at set point 1
+    int SP1COM2 = 0;                // ramp steps taken
+    double SP1ASP2COM = 0.0;        // current ramp value, °F
+    int TT = 0;                     // treatment time, minutes
+    int HH = 0, MM = 0, SS = 0;     // countdown
+    int HHH = 0, MMM = 0, SSS = 0;  // elapsed switch-on time
+    TankStatus STATUS{};            // empty until the first treatment tick
 };
 
 struct ControllerState {
-    int Control = 0;       // 1 automatic, otherwise manual
-    double SPR = 0.0;      // set point of the current tick, °F
-    float MAN = 0.0F;      // output, %
+    int Control = 0;             // 1 automatic, otherwise manual
+    double SPR = 0.0;            // set point of the current tick, °F
+    float MAN = 0.0F;            // output, %
     std::array<float, 10> Y{};   // controlled temperature, newest first
     std::array<float, 10> M{};   // computed output
     std::array<float, 10> E{};   // control error
     std::array<float, 10> RE{};  // set point
-    float Md = 0.0F;       // filtered derivative increment
-    float Ta = 0.0F;       // derivative filter time constant, s
+    float Md = 0.0F;             // filtered derivative increment
+    float Ta = 0.0F;             // derivative filter time constant, s
 };
 
 struct TankRecord {
@@ -104,11 +104,11 @@ struct TankRecord {
 };
 
 struct SampleTable {
-    int contadortabla = 0;                  // next row to write, 0..29
+    int contadortabla = 0;                      // next row to write, 0..29
     std::array<std::time_t, kTableRows> HFT{};  // row times
-    int tomarlect = 0;                      // readings switch
-    int printonoff = 0;                     // printer switch
-    int COM2 = 1;                           // minute counter of the logging timer
+    int tomarlect = 0;                          // readings switch
+    int printonoff = 0;                         // printer switch
+    int COM2 = 1;                               // minute counter of the logging timer
 };
 
 // The access codes in force and the entries typed.

@@ -77,9 +77,7 @@ bool Engine::HasCallback(std::string_view name) const {
                        [&](const auto& entry) { return entry.first == name; });
 }
 
-void Engine::RemoveObserver(ModelObserver* observer) {
-    std::erase(observers_, observer);
-}
+void Engine::RemoveObserver(ModelObserver* observer) { std::erase(observers_, observer); }
 
 Panel* Engine::FindPanel(int handle) {
     if (handle < 1 || handle > static_cast<int>(panels_.size())) return nullptr;
@@ -169,11 +167,20 @@ int Engine::Load(int parent, std::string_view file, int resource) {
         c.def = &cd;
         c.dimmed = cd.dimmed;
         switch (cd.type) {
-        case ValueType::Int: c.int_value = static_cast<int>(std::llround(cd.number_value)); break;
-        case ValueType::Float: c.real_value = static_cast<float>(cd.number_value); break;
-        case ValueType::Double: c.real_value = cd.number_value; break;
-        case ValueType::Text: c.text_value = cd.text_value; break;
-        case ValueType::None: break;
+            case ValueType::Int:
+                c.int_value = static_cast<int>(std::llround(cd.number_value));
+                break;
+            case ValueType::Float:
+                c.real_value = static_cast<float>(cd.number_value);
+                break;
+            case ValueType::Double:
+                c.real_value = cd.number_value;
+                break;
+            case ValueType::Text:
+                c.text_value = cd.text_value;
+                break;
+            case ValueType::None:
+                break;
         }
         if (cd.kind == ControlKind::Table)
             c.cells.assign(static_cast<std::size_t>(cd.rows * cd.columns), std::string{});
@@ -355,12 +362,16 @@ InputResult Engine::CommitNumber(int panelHandle, int number, double value) {
         if (d.min) value = std::max(value, *d.min);
         if (d.max) value = std::min(value, *d.max);
         switch (d.type) {
-        case ValueType::Int:
-            value = std::clamp(value, -2147483648.0, 2147483647.0);
-            c->int_value = static_cast<int>(std::llround(value));
-            break;
-        case ValueType::Float: c->real_value = static_cast<float>(value); break;
-        default: c->real_value = value; break;
+            case ValueType::Int:
+                value = std::clamp(value, -2147483648.0, 2147483647.0);
+                c->int_value = static_cast<int>(std::llround(value));
+                break;
+            case ValueType::Float:
+                c->real_value = static_cast<float>(value);
+                break;
+            default:
+                c->real_value = value;
+                break;
         }
     }
     Notify([&](ModelObserver& o) { o.ValueChanged(*panel, *c); });

@@ -109,7 +109,8 @@ public:
     void Print(std::string_view text);
     void Beep();
     void Popup(std::string_view title, std::string_view message);
-    int SaveImage(const Panel& panel, const Control& control, bool withLabel, std::string_view path);
+    int SaveImage(const Panel& panel, const Control& control, bool withLabel,
+                  std::string_view path);
     void ArmTimer(Control& timer);
     std::string ResolvePanelFile(std::string_view file) const;
 

@@ -1,12 +1,12 @@
 #include "ui/PanelFile.h"
 
+#include <toml++/toml.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
 #include <span>
 #include <sstream>
-#include <toml++/toml.h>
 
 namespace ui {
 namespace {
@@ -23,25 +23,37 @@ struct KindInfo {
 const std::vector<KindInfo>& Kinds() {
     using VT = ValueType;
     static const std::vector<KindInfo> kinds = {
-        {ControlKind::Numeric, "numeric", {VT::Int, VT::Float, VT::Double},
-         {"value", "min", "max", "step", "precision", "indicator"}, true, false},
+        {ControlKind::Numeric,
+         "numeric",
+         {VT::Int, VT::Float, VT::Double},
+         {"value", "min", "max", "step", "precision", "indicator"},
+         true,
+         false},
         {ControlKind::Switch, "switch", {VT::Int}, {"value", "on_text", "off_text"}, true, false},
         {ControlKind::Led, "led", {VT::Int}, {"value", "color"}, false, false},
         {ControlKind::Text, "text", {VT::Text}, {"value"}, false, false},
         {ControlKind::Button, "button", {VT::None}, {}, true, true},
-        {ControlKind::Table, "table", {VT::Text}, {"rows", "columns", "column_titles", "column_widths"},
-         false, false},
-        {ControlKind::StripChart, "stripchart", {VT::Double},
+        {ControlKind::Table,
+         "table",
+         {VT::Text},
+         {"rows", "columns", "column_titles", "column_widths"},
+         false,
+         false},
+        {ControlKind::StripChart,
+         "stripchart",
+         {VT::Double},
          {"traces", "trace_names", "trace_colors", "ymin", "ymax", "points_per_screen", "history"},
-         false, false},
+         false,
+         false},
         {ControlKind::Timer, "timer", {VT::None}, {"interval", "enabled"}, true, true},
         {ControlKind::Frame, "frame", {VT::None}, {}, false, false},
     };
     return kinds;
 }
 
-constexpr std::array<std::string_view, 11> kCommonKeys = {
-    "constant", "number", "kind", "type", "label", "x", "y", "width", "height", "dimmed", "callback"};
+constexpr std::array<std::string_view, 11> kCommonKeys = {"constant", "number", "kind",    "type",
+                                                          "label",    "x",      "y",       "width",
+                                                          "height",   "dimmed", "callback"};
 constexpr std::array<std::string_view, 7> kPanelKeys = {
     "constant", "resource", "title", "width", "height", "close_callback", "control"};
 
@@ -162,8 +174,8 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
     if (r.fault) return r.fault;
 
     const auto& kinds = Kinds();
-    auto info = std::find_if(kinds.begin(), kinds.end(),
-                             [&](const KindInfo& k) { return k.name == kind; });
+    auto info =
+        std::find_if(kinds.begin(), kinds.end(), [&](const KindInfo& k) { return k.name == kind; });
     if (info == kinds.end()) return Fault{c.line, "unknown kind '" + kind + "' of " + c.constant};
     c.kind = info->kind;
     static const std::array<std::pair<std::string_view, ValueType>, 5> types = {
@@ -193,51 +205,56 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
         r.Fail(c.line, "missing field 'callback' in " + kind + " " + c.constant);
 
     switch (c.kind) {
-    case ControlKind::Numeric:
-        c.number_value = r.Real("value").value_or(0.0);
-        c.min = r.Real("min");
-        c.max = r.Real("max");
-        c.step = r.Real("step").value_or(1.0);
-        c.precision = static_cast<int>(r.Int("precision", false, 1));
-        c.indicator = r.Bool("indicator", false);
-        if (c.min && c.max && *c.min > *c.max) r.Fail(c.line, "min above max in " + c.constant);
-        break;
-    case ControlKind::Switch:
-        c.number_value = r.Real("value").value_or(0.0);
-        c.on_text = r.Text("on_text", false, "ON");
-        c.off_text = r.Text("off_text", false, "OFF");
-        break;
-    case ControlKind::Led:
-        c.number_value = r.Real("value").value_or(0.0);
-        c.color = r.Text("color", false, "green");
-        if (c.color != "green" && c.color != "red" && c.color != "amber")
-            r.Fail(c.line, "unknown color '" + c.color + "' of " + c.constant);
-        break;
-    case ControlKind::Text: c.text_value = r.Text("value", false); break;
-    case ControlKind::Table:
-        c.rows = static_cast<int>(r.Int("rows", true));
-        c.columns = static_cast<int>(r.Int("columns", true));
-        c.column_titles = r.List<std::string>("column_titles");
-        for (long long w : r.List<int64_t>("column_widths")) c.column_widths.push_back(static_cast<int>(w));
-        if (!r.fault && (c.rows < 1 || c.columns < 1 || c.rows > 10000 || c.columns > 1000))
-            r.Fail(c.line, "table size out of range in " + c.constant);
-        break;
-    case ControlKind::StripChart:
-        c.traces = static_cast<int>(r.Int("traces", true));
-        c.trace_names = r.List<std::string>("trace_names");
-        c.trace_colors = r.List<std::string>("trace_colors");
-        c.ymin = r.Real("ymin").value_or(0.0);
-        c.ymax = r.Real("ymax").value_or(100.0);
-        c.points_per_screen = static_cast<int>(r.Int("points_per_screen", false, 600));
-        c.history = static_cast<int>(r.Int("history", false, 3600));
-        if (!r.fault && (c.traces < 1 || c.traces > 64 || c.history < 1 || c.history > 1'000'000))
-            r.Fail(c.line, "strip chart size out of range in " + c.constant);
-        break;
-    case ControlKind::Timer:
-        c.interval = r.Real("interval").value_or(1.0);
-        c.enabled = r.Bool("enabled", true);
-        break;
-    default: break;
+        case ControlKind::Numeric:
+            c.number_value = r.Real("value").value_or(0.0);
+            c.min = r.Real("min");
+            c.max = r.Real("max");
+            c.step = r.Real("step").value_or(1.0);
+            c.precision = static_cast<int>(r.Int("precision", false, 1));
+            c.indicator = r.Bool("indicator", false);
+            if (c.min && c.max && *c.min > *c.max) r.Fail(c.line, "min above max in " + c.constant);
+            break;
+        case ControlKind::Switch:
+            c.number_value = r.Real("value").value_or(0.0);
+            c.on_text = r.Text("on_text", false, "ON");
+            c.off_text = r.Text("off_text", false, "OFF");
+            break;
+        case ControlKind::Led:
+            c.number_value = r.Real("value").value_or(0.0);
+            c.color = r.Text("color", false, "green");
+            if (c.color != "green" && c.color != "red" && c.color != "amber")
+                r.Fail(c.line, "unknown color '" + c.color + "' of " + c.constant);
+            break;
+        case ControlKind::Text:
+            c.text_value = r.Text("value", false);
+            break;
+        case ControlKind::Table:
+            c.rows = static_cast<int>(r.Int("rows", true));
+            c.columns = static_cast<int>(r.Int("columns", true));
+            c.column_titles = r.List<std::string>("column_titles");
+            for (long long w : r.List<int64_t>("column_widths"))
+                c.column_widths.push_back(static_cast<int>(w));
+            if (!r.fault && (c.rows < 1 || c.columns < 1 || c.rows > 10000 || c.columns > 1000))
+                r.Fail(c.line, "table size out of range in " + c.constant);
+            break;
+        case ControlKind::StripChart:
+            c.traces = static_cast<int>(r.Int("traces", true));
+            c.trace_names = r.List<std::string>("trace_names");
+            c.trace_colors = r.List<std::string>("trace_colors");
+            c.ymin = r.Real("ymin").value_or(0.0);
+            c.ymax = r.Real("ymax").value_or(100.0);
+            c.points_per_screen = static_cast<int>(r.Int("points_per_screen", false, 600));
+            c.history = static_cast<int>(r.Int("history", false, 3600));
+            if (!r.fault &&
+                (c.traces < 1 || c.traces > 64 || c.history < 1 || c.history > 1'000'000))
+                r.Fail(c.line, "strip chart size out of range in " + c.constant);
+            break;
+        case ControlKind::Timer:
+            c.interval = r.Real("interval").value_or(1.0);
+            c.enabled = r.Bool("enabled", true);
+            break;
+        default:
+            break;
     }
     return r.fault;
 }
@@ -253,7 +270,8 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
     p.height = static_cast<int>(r.Int("height", true));
     p.close_callback = r.Text("close_callback", false);
     if (r.fault) return r.fault;
-    if (!IsIdentifier(p.constant)) return Fault{p.line, "constant '" + p.constant + "' is not a name"};
+    if (!IsIdentifier(p.constant))
+        return Fault{p.line, "constant '" + p.constant + "' is not a name"};
     if (!p.close_callback.empty() && known && !known(p.close_callback))
         return Fault{p.line, "unknown callback '" + p.close_callback + "'"};
 
@@ -286,11 +304,16 @@ std::string_view KindName(ControlKind kind) {
 
 std::string_view TypeName(ValueType type) {
     switch (type) {
-    case ValueType::Int: return "int";
-    case ValueType::Float: return "float";
-    case ValueType::Double: return "double";
-    case ValueType::Text: return "text";
-    case ValueType::None: break;
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::Double:
+            return "double";
+        case ValueType::Text:
+            return "text";
+        case ValueType::None:
+            break;
     }
     return "none";
 }

@@ -119,13 +119,17 @@ int SetCtrlVal(int panel, int control, double value) {
     Control& c = *t.control;
     if (!HoldsNumber(c)) return WrongType(t, "SetCtrlVal", "a number");
     switch (c.def->type) {
-    case ValueType::Int:
-        if (!std::isfinite(value) || std::fabs(value) > 2147483647.0)
-            return WrongType(t, "SetCtrlVal", "a number outside int");
-        c.int_value = static_cast<int>(std::llround(value));
-        break;
-    case ValueType::Float: c.real_value = static_cast<float>(value); break;
-    default: c.real_value = value; break;
+        case ValueType::Int:
+            if (!std::isfinite(value) || std::fabs(value) > 2147483647.0)
+                return WrongType(t, "SetCtrlVal", "a number outside int");
+            c.int_value = static_cast<int>(std::llround(value));
+            break;
+        case ValueType::Float:
+            c.real_value = static_cast<float>(value);
+            break;
+        default:
+            c.real_value = value;
+            break;
     }
     Changed(t);
     return 0;
@@ -202,7 +206,8 @@ int SetTableCellVal(int panel, int control, Point cell, std::string_view text) {
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
     if (int err = CellIndex(t, cell); err != 0) return err;
-    const auto index = static_cast<std::size_t>((cell.y - 1) * t.control->def->columns + cell.x - 1);
+    const auto index =
+        static_cast<std::size_t>((cell.y - 1) * t.control->def->columns + cell.x - 1);
     t.control->cells[index] = std::string(text);
     E().Notify([&](ModelObserver& o) { o.CellChanged(*t.panel, *t.control, cell.x, cell.y); });
     return 0;

@@ -19,14 +19,14 @@ inline constexpr int ATTR_INTERVAL = 1270;
 inline constexpr int VAL_DOUBLE = 4;  // data type code of PlotStripChart
 
 // Error codes returned by the calls below.
-inline constexpr int kErrPanelFile = -1;      // panel file missing or damaged
-inline constexpr int kErrNoResource = -2;     // no panel with that resource number
-inline constexpr int kErrBadPanel = -3;       // not a loaded panel handle
-inline constexpr int kErrBadControl = -4;     // no such control on the panel
-inline constexpr int kErrWrongType = -5;      // value type does not fit the control
-inline constexpr int kErrBadAttribute = -6;   // attribute not supported for the control
-inline constexpr int kErrBadArgument = -7;    // out-of-range cell, bad point count, ...
-inline constexpr int kErrService = -8;        // a service (image writer) failed
+inline constexpr int kErrPanelFile = -1;     // panel file missing or damaged
+inline constexpr int kErrNoResource = -2;    // no panel with that resource number
+inline constexpr int kErrBadPanel = -3;      // not a loaded panel handle
+inline constexpr int kErrBadControl = -4;    // no such control on the panel
+inline constexpr int kErrWrongType = -5;     // value type does not fit the control
+inline constexpr int kErrBadAttribute = -6;  // attribute not supported for the control
+inline constexpr int kErrBadArgument = -7;   // out-of-range cell, bad point count, ...
+inline constexpr int kErrService = -8;       // a service (image writer) failed
 
 // Opaque callback data; the system's callbacks never use it.
 struct CallbackData;

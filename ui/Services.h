@@ -40,8 +40,8 @@ private:
 };
 
 struct PrintJob {
-    std::vector<std::string> texts;     // one per print call, in order (Windows-1252)
-    std::map<int, int> attributes;      // print attributes in force when it was sent
+    std::vector<std::string> texts;  // one per print call, in order (Windows-1252)
+    std::map<int, int> attributes;   // print attributes in force when it was sent
 };
 
 class PrintService {

@@ -95,7 +95,6 @@ protected:
     }
 
     RecordingImages images;
-
 };
 
 inline constexpr const char* kHeading = "******* Name of the Packer *******";

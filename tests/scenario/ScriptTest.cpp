@@ -16,7 +16,9 @@ TEST(ScenarioScript, ReadsWordsTextsAndEscapes) {
     ASSERT_EQ(steps[0].words.size(), 3u);
     EXPECT_EQ(steps[0].words[1].text, "MAINPANEL_SWITCH_T1");
     EXPECT_FALSE(steps[0].words[2].quoted);
-    EXPECT_EQ(steps[1].words[2].text, "a \"b\"\t\\ \xB0" "F\n");
+    EXPECT_EQ(steps[1].words[2].text,
+              "a \"b\"\t\\ \xB0"
+              "F\n");
     EXPECT_TRUE(steps[1].words[2].quoted);
     EXPECT_EQ(steps[2].line, 5);
     EXPECT_EQ(steps[2].words[2].text, "");

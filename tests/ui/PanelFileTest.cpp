@@ -17,8 +17,8 @@ std::string Control(const std::string& body) {
 struct Damage {
     const char* name;
     std::string text;
-    int line;            // line the message must name
-    const char* fault;   // what the message must say
+    int line;           // line the message must name
+    const char* fault;  // what the message must say
 };
 
 class DamagedPanelFile : public testing_support::EngineFixture,
@@ -26,9 +26,8 @@ class DamagedPanelFile : public testing_support::EngineFixture,
 
 TEST_P(DamagedPanelFile, FailsTheLoadWithOneMessageNamingFileLineAndFault) {
     const Damage& d = GetParam();
-    ui::Engine::Get().RegisterCallback("Known", [](int, int, int, ui::CallbackData*, int, int) {
-        return 0;
-    });
+    ui::Engine::Get().RegisterCallback(
+        "Known", [](int, int, int, ui::CallbackData*, int, int) { return 0; });
     const std::string path = WriteFile("damaged.uir", d.text);
     ::testing::internal::CaptureStderr();
     EXPECT_LT(ui::LoadPanel(0, path, 13), 0);
@@ -57,11 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
                kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"knob\"\ntype = \"int\"\n"),
                8, "unknown kind 'knob'"},
         Damage{"UnknownType",
-               kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\ntype = \"long\"\n"),
+               kHead +
+                   Control("constant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\ntype = \"long\"\n"),
                8, "unknown type 'long'"},
-        Damage{"TypeNotForKind",
-               kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"led\"\ntype = \"double\"\n"),
-               8, "cannot hold type 'double'"},
+        Damage{
+            "TypeNotForKind",
+            kHead + Control("constant = \"P_A\"\nnumber = 2\nkind = \"led\"\ntype = \"double\"\n"),
+            8, "cannot hold type 'double'"},
         Damage{"UnknownCallback", kHead + Control(kNumeric + "callback = \"Nobody\"\n"), 8,
                "unknown callback 'Nobody'"},
         Damage{"MissingField",
@@ -72,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                "unknown key 'colour'"},
         Damage{"WrongValueType", kHead + Control(kNumeric + "min = \"low\"\n"), 17,
                "'min' must be a number"},
-        Damage{"ButtonWithoutCallback",
-               kHead + Control("constant = \"P_B\"\nnumber = 3\nkind = \"button\"\ntype = \"none\"\n"),
-               8, "missing field 'callback'"},
+        Damage{
+            "ButtonWithoutCallback",
+            kHead + Control("constant = \"P_B\"\nnumber = 3\nkind = \"button\"\ntype = \"none\"\n"),
+            8, "missing field 'callback'"},
         Damage{"NoMainPanel",
                "format = 1\n[[panel]]\nconstant = \"Q\"\nresource = 5\ntitle = \"t\"\n"
                "width = 10\nheight = 10\n",

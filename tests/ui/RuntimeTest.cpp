@@ -154,12 +154,17 @@ TEST_F(RuntimeTest, APrintGroupBecomesOneJobAndALonePrintItsOwn) {
     ui::SetPrintAttributeEx(1310, 0);
     ui::SetPrintAttributeEx(1300, 1);
     ui::PrintTextBuffer("heading", "");
-    ui::PrintTextBuffer("line \xB0" "F", "");
+    ui::PrintTextBuffer(
+        "line \xB0"
+        "F",
+        "");
     EXPECT_TRUE(printer.jobs.empty());
     ui::SetPrintAttributeEx(1310, 1);
     ui::PrintTextBuffer("alone", "");
     ASSERT_EQ(printer.jobs.size(), 2u);
-    EXPECT_EQ(printer.jobs[0].texts, (std::vector<std::string>{"heading", "line \xB0" "F"}));
+    EXPECT_EQ(printer.jobs[0].texts, (std::vector<std::string>{"heading",
+                                                               "line \xB0"
+                                                               "F"}));
     EXPECT_EQ(printer.jobs[0].attributes.at(1300), 1);
     EXPECT_EQ(printer.jobs[1].texts, (std::vector<std::string>{"alone"}));
     EXPECT_EQ(ui::PrintTextBuffer("to a file", "out.txt"), ui::kErrBadArgument);

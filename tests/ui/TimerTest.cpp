@@ -21,8 +21,9 @@ int RecordTick(int /*panel*/, int control, int event, ui::CallbackData*, int, in
 }
 
 std::string TimerPanel(const std::vector<std::pair<int, double>>& timers) {
-    std::string text = "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"t\"\n"
-                       "width = 10\nheight = 10\n";
+    std::string text =
+        "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"t\"\n"
+        "width = 10\nheight = 10\n";
     for (auto [number, interval] : timers) {
         text += "[[panel.control]]\nconstant = \"P_T" + std::to_string(number) +
                 "\"\nnumber = " + std::to_string(number) +
@@ -51,7 +52,8 @@ TEST_F(TimerTest, OneSecondTimerTicksOnceInEveryClockSecondOfADay) {
     Advance(86400.0);
     ASSERT_EQ(ticks.size(), 86400u);
     for (std::size_t i = 0; i < ticks.size(); ++i)
-        ASSERT_EQ(ticks[i].at, testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000)
+        ASSERT_EQ(ticks[i].at,
+                  testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000)
             << "tick " << i;
 }
 

@@ -124,7 +124,8 @@ void Runner::Fail(const Step& step, const std::string& message) {
     std::fflush(report_);
 }
 
-void Runner::Expect(const Step& step, bool ok, const std::string& expected, const std::string& got) {
+void Runner::Expect(const Step& step, bool ok, const std::string& expected,
+                    const std::string& got) {
     if (ok)
         Pass();
     else
@@ -159,7 +160,9 @@ void Runner::Execute(const Step& step) {
     const std::vector<Word>& w = step.words;
     const std::string& name = w[0].text;
     const std::size_t args = w.size() - 1;
-    auto malformed = [&](const char* form) { Fail(step, std::string("malformed step, expected: ") + form); };
+    auto malformed = [&](const char* form) {
+        Fail(step, std::string("malformed step, expected: ") + form);
+    };
     auto number = [&](std::size_t i) -> std::optional<double> {
         if (i >= w.size() || w[i].quoted) return std::nullopt;
         return ParseNumber(w[i].text);
@@ -230,9 +233,9 @@ void Runner::Execute(const Step& step) {
         } else {
             ui::Panel* p = ui::Engine::Get().FindPanelByConstant(w[1].text);
             // A panel of the program that was never loaded is not shown.
-            const bool known = std::any_of(std::begin(kQuelmaraPanelNames),
-                                           std::end(kQuelmaraPanelNames),
-                                           [&](const char* n) { return w[1].text == n; });
+            const bool known =
+                std::any_of(std::begin(kQuelmaraPanelNames), std::end(kQuelmaraPanelNames),
+                            [&](const char* n) { return w[1].text == n; });
             if (p == nullptr && !known) return Fail(step, "no panel " + w[1].text);
             got = p != nullptr && p->shown;
         }
@@ -240,10 +243,12 @@ void Runner::Execute(const Step& step) {
     } else if (name == "expect-cell" || name == "expect-row") {
         const bool cell = name == "expect-cell";
         if (args < (cell ? 4u : 3u) || (cell && args != 4))
-            return malformed(cell ? "expect-cell CONTROL COLUMN ROW TEXT" : "expect-row CONTROL ROW TEXT...");
+            return malformed(cell ? "expect-cell CONTROL COLUMN ROW TEXT"
+                                  : "expect-row CONTROL ROW TEXT...");
         ui::Control* c = FindControl(step, w[1].text, nullptr);
         if (c == nullptr) return;
-        if (c->def->kind != ui::ControlKind::Table) return Fail(step, w[1].text + " is not a table");
+        if (c->def->kind != ui::ControlKind::Table)
+            return Fail(step, w[1].text + " is not a table");
         const std::size_t first = cell ? 4 : 3;
         auto column = cell ? number(2) : std::optional<double>(1.0);
         auto row = number(cell ? 3 : 2);
@@ -252,11 +257,13 @@ void Runner::Execute(const Step& step) {
         for (std::size_t i = first; i < w.size(); ++i) {
             const int col = static_cast<int>(*column) + static_cast<int>(i - first);
             if (r < 1 || r > c->def->rows || col < 1 || col > c->def->columns)
-                return Fail(step, "no cell (" + std::to_string(col) + ", " + std::to_string(r) + ")");
+                return Fail(step,
+                            "no cell (" + std::to_string(col) + ", " + std::to_string(r) + ")");
             const std::string& got = c->Cell(col, r);
-            Expect(step, got == w[i].text,
-                   "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") " + Quote(w[i].text),
-                   Quote(got));
+            Expect(
+                step, got == w[i].text,
+                "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") " + Quote(w[i].text),
+                Quote(got));
         }
     } else if (name == "expect-chart") {
         ExpectChart(step);
@@ -266,8 +273,8 @@ void Runner::Execute(const Step& step) {
         if (!value) return Fail(step, "unknown data name " + w[1].text);
         if (auto* text = std::get_if<std::string>(&*value))
             return Expect(step, *text == w[2].text, Quote(w[2].text), Quote(*text));
-        const double got = std::holds_alternative<int>(*value) ? std::get<int>(*value)
-                                                               : std::get<double>(*value);
+        const double got =
+            std::holds_alternative<int>(*value) ? std::get<int>(*value) : std::get<double>(*value);
         auto expected = number(2);
         if (!expected) return malformed("expect-data NAME NUMBER");
         double tol = kDefaultTolerance;
@@ -330,8 +337,10 @@ void Runner::Execute(const Step& step) {
     } else if (name == "expect-exit") {
         auto code = number(1);
         if (args != 1 || !code) return malformed("expect-exit CODE");
-        if (!exit_code_) return Fail(step, "expected exit " + Number(*code) + ", got still running");
-        Expect(step, *exit_code_ == *code, "exit " + Number(*code), "exit " + std::to_string(*exit_code_));
+        if (!exit_code_)
+            return Fail(step, "expected exit " + Number(*code) + ", got still running");
+        Expect(step, *exit_code_ == *code, "exit " + Number(*code),
+               "exit " + std::to_string(*exit_code_));
     } else {
         Fail(step, "unknown step " + name);
     }
@@ -363,11 +372,14 @@ void Runner::Commit(const Step& step) {
         return Fail(step, "commit: " + value.text + " is not a number");
     }
     switch (result) {
-    case ui::InputResult::Done: return;
-    case ui::InputResult::Dimmed: return Fail(step, "commit: " + step.words[1].text + " is dimmed");
-    case ui::InputResult::PanelHidden:
-        return Fail(step, "commit: the panel of " + step.words[1].text + " is hidden");
-    default: return Fail(step, "commit: " + step.words[1].text + " takes no operator input");
+        case ui::InputResult::Done:
+            return;
+        case ui::InputResult::Dimmed:
+            return Fail(step, "commit: " + step.words[1].text + " is dimmed");
+        case ui::InputResult::PanelHidden:
+            return Fail(step, "commit: the panel of " + step.words[1].text + " is hidden");
+        default:
+            return Fail(step, "commit: " + step.words[1].text + " takes no operator input");
     }
 }
 
@@ -375,10 +387,14 @@ void Runner::Press(const Step& step) {
     auto [panel, button] = ui::Engine::Get().FindButton(step.words[1].text);
     if (button == nullptr) return Fail(step, "press: no button carries " + step.words[1].text);
     switch (ui::Engine::Get().Press(panel->handle, button->def->number)) {
-    case ui::InputResult::Done: return;
-    case ui::InputResult::Dimmed: return Fail(step, "press: the button is dimmed");
-    case ui::InputResult::PanelHidden: return Fail(step, "press: the button's panel is hidden");
-    default: return Fail(step, "press: not a button");
+        case ui::InputResult::Done:
+            return;
+        case ui::InputResult::Dimmed:
+            return Fail(step, "press: the button is dimmed");
+        case ui::InputResult::PanelHidden:
+            return Fail(step, "press: the button's panel is hidden");
+        default:
+            return Fail(step, "press: not a button");
     }
 }
 
@@ -393,7 +409,8 @@ void Runner::Plant(const Step& step) {
 void Runner::ExpectValue(const Step& step) {
     const auto& w = step.words;
     const bool interval = w[0].text == "expect-interval";
-    if (w.size() < 3 || w.size() > 4) return Fail(step, "malformed step, expected: " + w[0].text + " CONTROL VALUE [~TOL]");
+    if (w.size() < 3 || w.size() > 4)
+        return Fail(step, "malformed step, expected: " + w[0].text + " CONTROL VALUE [~TOL]");
     ui::Control* c = FindControl(step, w[1].text, nullptr);
     if (c == nullptr) return;
     const ui::ControlDef& d = *c->def;
@@ -426,10 +443,12 @@ void Runner::ExpectValue(const Step& step) {
 
 void Runner::ExpectChart(const Step& step) {
     const auto& w = step.words;
-    if (w.size() < 3) return Fail(step, "malformed step, expected: expect-chart CONTROL POINTS [V1 .. V5]");
+    if (w.size() < 3)
+        return Fail(step, "malformed step, expected: expect-chart CONTROL POINTS [V1 .. V5]");
     ui::Control* c = FindControl(step, w[1].text, nullptr);
     if (c == nullptr) return;
-    if (c->def->kind != ui::ControlKind::StripChart) return Fail(step, w[1].text + " is not a strip chart");
+    if (c->def->kind != ui::ControlKind::StripChart)
+        return Fail(step, w[1].text + " is not a strip chart");
     auto points = ParseNumber(w[2].text);
     if (!points) return Fail(step, "malformed step: POINTS is a number");
     Expect(step, static_cast<double>(c->chart.total_points) == *points, Number(*points) + " points",
@@ -445,7 +464,8 @@ void Runner::ExpectChart(const Step& step) {
             tol = *t;
         }
         if (trace >= c->chart.traces.size() || c->chart.traces[trace].empty()) {
-            Fail(step, "expected trace " + std::to_string(trace + 1) + " at " + w[i].text + ", got no point");
+            Fail(step, "expected trace " + std::to_string(trace + 1) + " at " + w[i].text +
+                           ", got no point");
             continue;
         }
         const double got = c->chart.traces[trace].back();

@@ -30,26 +30,40 @@ std::size_t ReadQuoted(const std::string& line, std::size_t i, std::string& out,
         if (i >= line.size()) break;
         const char e = line[i++];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '0': out += '\0'; break;
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case 'x': {
-            int value = 0, digits = 0;
-            while (i < line.size() && digits < 2 && HexDigit(line[i]) >= 0) {
-                value = value * 16 + HexDigit(line[i++]);
-                ++digits;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'x': {
+                int value = 0, digits = 0;
+                while (i < line.size() && digits < 2 && HexDigit(line[i]) >= 0) {
+                    value = value * 16 + HexDigit(line[i++]);
+                    ++digits;
+                }
+                if (digits == 0) {
+                    error = "bad \\x escape";
+                    return std::string::npos;
+                }
+                out += static_cast<char>(value);
+                break;
             }
-            if (digits == 0) {
-                error = "bad \\x escape";
+            default:
+                error = std::string("unknown escape \\") + e;
                 return std::string::npos;
-            }
-            out += static_cast<char>(value);
-            break;
-        }
-        default: error = std::string("unknown escape \\") + e; return std::string::npos;
         }
     }
     error = "text without its closing quote";
@@ -111,19 +125,29 @@ std::string Quote(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (c < 0x20 || c >= 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x7F) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    out += hex;
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     return out + "\"";
