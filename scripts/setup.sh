@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y \
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev \
   libtomlplusplus-dev libmodbus-dev \
