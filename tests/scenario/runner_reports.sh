@@ -4,6 +4,7 @@
 set -u
 runner="$1"
 file="$2"
+counting="$3"
 out=$("$runner" "$file")
 rc=$?
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
@@ -14,4 +15,8 @@ grep -qF "$file:5: expected exit 0, got still running" <<<"$out" || fail "line 5
 grep -qF "$file:6: unknown step frobnicate" <<<"$out" || fail "line 6 not reported"
 grep -qF "$file:7: cannot read the line: text without its closing quote" <<<"$out" || fail "line 7 not reported"
 [ "$(tail -n 1 <<<"$out")" = "1 passed, 5 failed" ] || fail "wrong closing line"
+out=$("$runner" "$counting")
+grep -qF "$counting:9: expected cell (1, 2) \"x\"; cell (3, 2) \"y\", got cell (1, 2) \"\"; cell (3, 2) \"\"" <<<"$out" ||
+  fail "a row's mismatches not reported as one"
+[ "$(tail -n 1 <<<"$out")" = "2 passed, 1 failed" ] || fail "rows and charts not counted once each"
 echo "runner reports: ok"

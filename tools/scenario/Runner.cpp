@@ -254,17 +254,21 @@ void Runner::Execute(const Step& step) {
         auto row = number(cell ? 3 : 2);
         if (!column || !row) return malformed("COLUMN and ROW are numbers");
         const int r = static_cast<int>(*row);
+        // One expectation however many cells it names: every mismatch in one report.
+        std::string expected, got;
         for (std::size_t i = first; i < w.size(); ++i) {
             const int col = static_cast<int>(*column) + static_cast<int>(i - first);
             if (r < 1 || r > c->def->rows || col < 1 || col > c->def->columns)
                 return Fail(step,
                             "no cell (" + std::to_string(col) + ", " + std::to_string(r) + ")");
-            const std::string& got = c->Cell(col, r);
-            Expect(
-                step, got == w[i].text,
-                "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") " + Quote(w[i].text),
-                Quote(got));
+            const std::string& cellText = c->Cell(col, r);
+            if (cellText == w[i].text) continue;
+            const std::string where =
+                "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") ";
+            expected += (expected.empty() ? "" : "; ") + where + Quote(w[i].text);
+            got += (got.empty() ? "" : "; ") + where + Quote(cellText);
         }
+        Expect(step, expected.empty(), expected, got);
     } else if (name == "expect-chart") {
         ExpectChart(step);
     } else if (name == "expect-data") {
@@ -451,8 +455,14 @@ void Runner::ExpectChart(const Step& step) {
         return Fail(step, w[1].text + " is not a strip chart");
     auto points = ParseNumber(w[2].text);
     if (!points) return Fail(step, "malformed step: POINTS is a number");
-    Expect(step, static_cast<double>(c->chart.total_points) == *points, Number(*points) + " points",
-           std::to_string(c->chart.total_points));
+    // One expectation for the count and the last values together.
+    std::string expected, got;
+    auto mismatch = [&](const std::string& e, const std::string& g) {
+        expected += (expected.empty() ? "" : "; ") + e;
+        got += (got.empty() ? "" : "; ") + g;
+    };
+    if (static_cast<double>(c->chart.total_points) != *points)
+        mismatch(Number(*points) + " points", std::to_string(c->chart.total_points) + " points");
     std::size_t trace = 0;
     for (std::size_t i = 3; i < w.size(); ++i, ++trace) {
         auto v = ParseNumber(w[i].text);
@@ -463,15 +473,15 @@ void Runner::ExpectChart(const Step& step) {
             if (!t) return Fail(step, "malformed step: tolerance is ~TOL");
             tol = *t;
         }
+        const std::string name = "trace " + std::to_string(trace + 1);
         if (trace >= c->chart.traces.size() || c->chart.traces[trace].empty()) {
-            Fail(step, "expected trace " + std::to_string(trace + 1) + " at " + w[i].text +
-                           ", got no point");
+            mismatch(name + " at " + w[i].text, name + " without points");
             continue;
         }
-        const double got = c->chart.traces[trace].back();
-        Expect(step, Near(got, *v, tol), "trace " + std::to_string(trace + 1) + " at " + w[i].text,
-               Number(got));
+        const double last = c->chart.traces[trace].back();
+        if (!Near(last, *v, tol)) mismatch(name + " at " + w[i].text, name + " at " + Number(last));
     }
+    Expect(step, expected.empty(), expected, got);
 }
 
 void Runner::ExpectImages(const Step& step, std::optional<std::string> one) {
