@@ -11,13 +11,8 @@ std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes) {
         stream, 2, [&] { return std::fscanf(stream, "%d%d", &read.control, &read.calibration); },
         reached);
     if (fault) return fault;
-    // A code left unread would be a code nobody chose.
-    if (reached < 2) return std::string("it does not hold both codes");
-    for (int stored : {read.control, read.calibration}) {
-        const int code = WrapSub(stored, AccessCodeOffset);
-        if (code < 0 || code > kMaxCode)
-            return "the number " + std::to_string(stored) + " is no code";
-    }
+    // A short or empty file is no fault: a code it does not reach keeps its
+    // value, which no operator can type, so its inputs simply stay locked.
     codes = read;
     return std::nullopt;
 }

@@ -39,10 +39,9 @@ struct StoredCodes {
 };
 
 // Reads `stream` pass by pass with "%d%d", control code first; more numbers
-// are read again from the first. The file is damaged when a text is not a
-// number, the stream cannot be read, it does not give both codes, or a code
-// (offset taken off) is outside 0..kMaxCode and so could never be typed; then
-// `codes` is left as it was and the result says why.
+// are read again from the first; a code the file does not reach keeps its
+// value. The file is damaged when a text is not a number or the stream cannot
+// be read; then `codes` is left as it was and the result says why.
 std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes);
 
 // The text of the access-code file: "%d %d" of the two stored numbers.

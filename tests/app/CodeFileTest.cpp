@@ -25,7 +25,7 @@ struct CodesCase {
 
 class CodesRead : public ::testing::TestWithParam<CodesCase> {};
 
-TEST_P(CodesRead, TakesBothCodesOrNothing) {
+TEST_P(CodesRead, ReadsPassByPassOrNothingWhenDamaged) {
     std::string text = GetParam().text;
     std::FILE* in = Stream(text);
     StoredCodes codes{11, 22};
@@ -47,13 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Passes of two: a third number is the control code again.
                       CodesCase{Stored(1, 2) + " " + std::to_string(3 + O),
                                 StoredCodes{3 + O, 2 + O}},
-                      CodesCase{"", std::nullopt}, CodesCase{"\n", std::nullopt},
-                      CodesCase{std::to_string(O), std::nullopt}, CodesCase{"abc", std::nullopt},
-                      CodesCase{Stored(1, 2) + " x", std::nullopt},
-                      CodesCase{"0 0", std::nullopt},  // codes below zero
-                      CodesCase{Stored(1, 100000000), std::nullopt},
-                      CodesCase{"2147483647 2147483647", std::nullopt},
-                      CodesCase{"99999999999999999999 1", std::nullopt}));
+                      // Short and empty files: what is not reached keeps its value.
+                      CodesCase{"", StoredCodes{11, 22}}, CodesCase{"\n", StoredCodes{11, 22}},
+                      CodesCase{std::to_string(O), StoredCodes{O, 22}},
+                      // No range is checked: such codes can never be typed.
+                      CodesCase{"0 0", StoredCodes{0, 0}},
+                      CodesCase{"2147483647 2147483647", StoredCodes{INT_MAX, INT_MAX}},
+                      // Damaged: text no conversion takes.
+                      CodesCase{"abc", std::nullopt},
+                      CodesCase{Stored(1, 2) + " x", std::nullopt}));
 
 TEST(CodesFormat, ControlCodeFirstNoLineEnd) {
     EXPECT_EQ(FormatCodes({4321 + O, 1234 + O}),

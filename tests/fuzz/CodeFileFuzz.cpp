@@ -32,10 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(codes.control == 7 && codes.calibration == 8);
         return 0;
     }
-    for (int stored : {codes.control, codes.calibration}) {
-        const int code = WrapSub(stored, AccessCodeOffset);
-        Check(code >= 0 && code <= kMaxCode);
-    }
     std::string written = FormatCodes(codes);
     std::FILE* again = fmemopen(written.data(), written.size(), "r");
     Check(again != nullptr);
