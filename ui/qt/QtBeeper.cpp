@@ -57,17 +57,20 @@ QByteArray ToneWav() {
 }  // namespace
 
 QtBeeper::QtBeeper() {
-    if (dir_.isValid()) {
-        const QString path = dir_.filePath("beep.wav");
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(ToneWav()) > 0) {
-            file.close();
-            effect_ = std::make_unique<QSoundEffect>();
-            effect_->setSource(QUrl::fromLocalFile(path));
-            effect_->setVolume(1.0);
-        }
-    }
+    LoadTone();
     if (!Audible()) WarnOnce();  // say it at start, before any alarm needs it
+}
+
+void QtBeeper::LoadTone() {
+    if (effect_ != nullptr || QMediaDevices::defaultAudioOutput().isNull() || !dir_.isValid())
+        return;
+    const QString path = dir_.filePath("beep.wav");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ToneWav()) <= 0) return;
+    file.close();
+    effect_ = std::make_unique<QSoundEffect>();
+    effect_->setSource(QUrl::fromLocalFile(path));
+    effect_->setVolume(1.0);
 }
 
 bool QtBeeper::Audible() const {
@@ -75,6 +78,7 @@ bool QtBeeper::Audible() const {
 }
 
 void QtBeeper::Beep() {
+    LoadTone();  // an output may have been plugged in since the start
     if (Audible()) {
         effect_->setAudioDevice(QMediaDevices::defaultAudioOutput());
         effect_->play();  // returns at once; the tone plays on its own

@@ -20,6 +20,9 @@ public:
     bool Warned() const { return warned_; }
 
 private:
+    // The tone is loaded only once there is an output to play it on: Qt's
+    // sample loader runs on a thread of its own and is wasted without one.
+    void LoadTone();
     void WarnOnce();
 
     QTemporaryDir dir_;
