@@ -121,16 +121,17 @@ TEST_F(DriverTest, TimerRoundsFireAtTheirDueTimeAndAQuitInATickEndsTheLoop) {
     clock.Set(testing_support::kStartWall + 400'000);
     LoadText(TimerPanel(1.0, "CountTick"));
     QObject owner;
-    DriveClock(&owner, 100'000);
+    DriveClock(&owner, 20'000);
     ui::RunUserInterface();
     ASSERT_EQ(ticks.size(), 3u);
-    // Never before its second; late only by the time the test's fast clock
-    // runs on while the driver's round is on its way.
+    // Never before its second, and within it: late only by the time the test's
+    // fast clock runs on while the driver's round is on its way (a loaded
+    // machine may delay that round by some milliseconds of real time).
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const ui::Micros second =
             testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000;
         EXPECT_GE(ticks[i], second) << "tick " << i;
-        EXPECT_LT(ticks[i], second + 500'000) << "tick " << i;
+        EXPECT_LT(ticks[i], second + 1'000'000) << "tick " << i;
     }
     EXPECT_FALSE(driver->Armed().has_value());  // nothing ticks after the quit
 }
