@@ -182,12 +182,20 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
     ASSERT_TRUE(std::filesystem::exists(QUELMARA_SOURCE_DIR "/tests/plant/node_modules"))
         << "install the npm server first: bash tests/plant/install-npm.sh";
     const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
-    const int port = FreePort();
-    std::vector<std::string> argv{"node", script, std::to_string(port)};
-    for (int c : counts) argv.push_back(std::to_string(c));
-    ChildProcess server(argv);
-    ASSERT_TRUE(server.Started());
-    ASSERT_EQ(server.ReadLine(10s), std::optional<std::string>("ready"));
+    // Another test may take the free port before node binds it: then try another.
+    int port = 0;
+    std::unique_ptr<ChildProcess> started;
+    for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+        port = FreePort();
+        std::vector<std::string> argv{"node", script, std::to_string(port)};
+        for (int c : counts) argv.push_back(std::to_string(c));
+        auto candidate = std::make_unique<ChildProcess>(argv);
+        ASSERT_TRUE(candidate->Started());
+        if (candidate->ReadLine(10s) == std::optional<std::string>("ready"))
+            started = std::move(candidate);
+    }
+    ASSERT_TRUE(started) << "the modbus-serial server did not start";
+    ChildProcess& server = *started;
 
     StartLink(Settings(port));
     ASSERT_TRUE(WaitForUp(5s)) << Status();
