@@ -1,5 +1,8 @@
 #include "app/SettingsFile.h"
 
+#include <locale.h>
+
+#include <clocale>
 #include <cmath>
 #include <type_traits>
 
@@ -15,9 +18,30 @@ bool Finite(const T& value) {
         return true;
 }
 
+// The file's numbers always have a decimal point, while Qt gives the process
+// the operator's locale, which may write a comma. Both directions therefore
+// work in the C locale, on this thread only.
+class CNumbers {
+public:
+    CNumbers() : previous_(Locale() != nullptr ? ::uselocale(Locale()) : nullptr) {}
+    ~CNumbers() {
+        if (previous_ != nullptr) ::uselocale(previous_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t Locale() {
+        static const locale_t c = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
+        return c;
+    }
+    locale_t previous_;
+};
+
 }  // namespace
 
 std::optional<std::string> ReadSettings(std::FILE* stream, ConfigRecord& record) {
+    const CNumbers numbers;
     // Read into a copy, so that a damaged file changes nothing.
     ConfigRecord read = record;
     auto fields = SettingsInFileOrder(read);
@@ -38,6 +62,7 @@ std::optional<std::string> ReadSettings(std::FILE* stream, ConfigRecord& record)
 }
 
 std::string FormatSettings(const ConfigRecord& record) {
+    const CNumbers numbers;
     // Floats widen to double as they pass through the variadic call.
     auto print = [&](char* out, std::size_t size) {
         return std::apply([&](const auto&... f) { return std::snprintf(out, size, FMT_OUT, f...); },

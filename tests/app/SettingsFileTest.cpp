@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/SettingsFile.h"
@@ -66,6 +68,55 @@ TEST(SettingsFormat, RealsGetOneDecimalAndMemoryKeepsItsValues) {
     EXPECT_EQ(back.Tank[0].SP1, 150.3);
     EXPECT_EQ(back.Tank[0].SP2, -5.0);
     EXPECT_EQ(FormatSettings(back), text);
+}
+
+// Switches this process's numbers to a locale with a decimal comma, as Qt
+// does for an operator whose desktop uses one; built with localedef when the
+// system has none installed.
+class CommaLocale {
+public:
+    CommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "es_ES.UTF-8", "fr_FR.UTF-8"})
+            if (Use(name)) return;
+        const std::string built = folder_ / "de_DE.UTF-8";
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1) return;
+        ::setenv("LOCPATH", folder_.Path().c_str(), 1);
+        Use("de_DE.UTF-8");
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        ::unsetenv("LOCPATH");
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool Use(const char* name) {
+        if (std::setlocale(LC_NUMERIC, name) == nullptr) return false;
+        char text[8];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        active_ = std::string(text) == "1,5";
+        return active_;
+    }
+    TempFolder folder_{"locale"};
+    bool active_ = false;
+};
+
+TEST(SettingsFormat, KeepsTheDecimalPointWhateverTheOperatorsLocale) {
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
+    ConfigRecord c;
+    c.Tank[0].SP1 = 150.27;
+    c.Tank[0].MCREF = 0.74F;
+    const std::string text = FormatSettings(c);
+    EXPECT_EQ(text.substr(0, 10), "0 150.3 0.");
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+
+    TextStream in("7 8.5 9.25");
+    ConfigRecord back;
+    ASSERT_FALSE(ReadSettings(in.stream, back));
+    EXPECT_EQ(back.Tank[0].SP1, 8.5);
+    EXPECT_EQ(back.Tank[0].SP2, 9.25);
 }
 
 struct ReadCase {
