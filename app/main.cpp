@@ -2,6 +2,7 @@
 // the system's start-up, with the plant link beside the event loop.
 
 #include <QApplication>
+#include <clocale>
 
 #include "app/Quelmara.h"
 #include "plant/PlantLink.h"
@@ -16,6 +17,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // QApplication takes the desktop's locale; the files, table and reports
+    // write numbers with a decimal point wherever the plant is.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Quelmara");
     QApplication::setQuitOnLastWindowClosed(false);  // only End_Program ends the program
     ui::qt::Look::Apply(app);
