@@ -48,6 +48,13 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
                                        mode_t mode) {
     const std::string temp = path + ".new";
     const std::optional<mode_t> finalMode = ModeFor(path, mode);
+    // A file that could not be opened for writing in place is not replaced
+    // behind its owner's back: a read-only file stays as it is.
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe >= 0)
+        ::close(probe);
+    else if (errno == EACCES || errno == EPERM || errno == EROFS)
+        return Fault("cannot open", path);
     // A temporary file left by an earlier failure goes first, and the new one
     // is made afresh, so neither its old mode nor a link planted in its place
     // can carry over.

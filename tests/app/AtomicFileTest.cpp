@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -82,6 +84,27 @@ TEST_F(ReplaceFileTest, AFolderInPlaceOfTheFileIsNotReplaced) {
     EXPECT_NE(fault->find("cannot replace"), std::string::npos) << *fault;
     EXPECT_TRUE(fs::is_directory(path + "/inside"));
     EXPECT_FALSE(fs::exists(path + ".new"));
+}
+
+// An operator's read-only file stays as it is, even in a folder the program
+// may write. Root may write any file, so the replacement runs as "nobody".
+TEST_F(ReplaceFileTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
+    TempFolder::Write(path, "kept");
+    ::chmod(path.c_str(), 0444);
+    ::chmod(dir.Path().c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(ReplaceFile(path, "new", kKeepMode) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the replacement was not reported";
+    EXPECT_EQ(TempFolder::Read(path), "kept");
+    EXPECT_EQ(TempFolder::Mode(path), 0444u);
+    EXPECT_EQ(dir.Entries(), 1u);
 }
 
 TEST_F(ReplaceFileTest, AMissingFolderIsReported) {
