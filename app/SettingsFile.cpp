@@ -1,11 +1,9 @@
 #include "app/SettingsFile.h"
 
-#include <locale.h>
-
-#include <clocale>
 #include <cmath>
 #include <type_traits>
 
+#include "app/CNumbers.h"
 #include "app/NumberPasses.h"
 
 namespace {
@@ -17,26 +15,6 @@ bool Finite(const T& value) {
     else
         return true;
 }
-
-// The file's numbers always have a decimal point, while Qt gives the process
-// the operator's locale, which may write a comma. Both directions therefore
-// work in the C locale, on this thread only.
-class CNumbers {
-public:
-    CNumbers() : previous_(Locale() != nullptr ? ::uselocale(Locale()) : nullptr) {}
-    ~CNumbers() {
-        if (previous_ != nullptr) ::uselocale(previous_);
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-    static locale_t Locale() {
-        static const locale_t c = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
-        return c;
-    }
-    locale_t previous_;
-};
 
 }  // namespace
 

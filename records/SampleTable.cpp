@@ -1,8 +1,7 @@
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "app/CNumbers.h"
 #include "app/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
@@ -20,13 +19,10 @@ constexpr int kLastRow = kTableRows - 1;
 }  // namespace
 
 std::string FormatReal(const char* format, double value) {
-    // Qt takes the user's locale at start; the record keeps the decimal point.
-    static const locale_t cNumbers = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-    const locale_t previous = uselocale(cNumbers);
+    const CNumbers numbers;
     const int length = std::snprintf(nullptr, 0, format, value);
     std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
     if (length > 0) std::snprintf(text.data(), text.size() + 1, format, value);
-    uselocale(previous);
     return text;
 }
 

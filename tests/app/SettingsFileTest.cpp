@@ -7,6 +7,7 @@
 
 #include "app/SettingsFile.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -70,40 +71,8 @@ TEST(SettingsFormat, RealsGetOneDecimalAndMemoryKeepsItsValues) {
     EXPECT_EQ(FormatSettings(back), text);
 }
 
-// Switches this process's numbers to a locale with a decimal comma, as Qt
-// does for an operator whose desktop uses one; built with localedef when the
-// system has none installed.
-class CommaLocale {
-public:
-    CommaLocale() {
-        for (const char* name : {"de_DE.UTF-8", "es_ES.UTF-8", "fr_FR.UTF-8"})
-            if (Use(name)) return;
-        const std::string built = folder_ / "de_DE.UTF-8";
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1) return;
-        ::setenv("LOCPATH", folder_.Path().c_str(), 1);
-        Use("de_DE.UTF-8");
-    }
-    ~CommaLocale() {
-        std::setlocale(LC_NUMERIC, "C");
-        ::unsetenv("LOCPATH");
-    }
-    bool Active() const { return active_; }
-
-private:
-    bool Use(const char* name) {
-        if (std::setlocale(LC_NUMERIC, name) == nullptr) return false;
-        char text[8];
-        std::snprintf(text, sizeof text, "%.1f", 1.5);
-        active_ = std::string(text) == "1,5";
-        return active_;
-    }
-    TempFolder folder_{"locale"};
-    bool active_ = false;
-};
-
 TEST(SettingsFormat, KeepsTheDecimalPointWhateverTheOperatorsLocale) {
-    CommaLocale comma;
+    testing_support::CommaLocale comma;
     if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
     ConfigRecord c;
     c.Tank[0].SP1 = 150.27;

@@ -1,9 +1,7 @@
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/CommaLocale.h"
 
 namespace records_test {
 namespace {
@@ -62,30 +60,13 @@ TEST_F(SampleTableTest, ThirtiethRowIsSavedWithTheTableThenAllIsBlankAndRowOneIs
 // The numbers of the record keep their decimal point under a user's locale that
 // writes a decimal comma (Qt takes the user's locale when the program starts).
 TEST_F(SampleTableTest, NumbersKeepTheDecimalPointUnderADecimalCommaLocale) {
-    const char* name = "es_ES.UTF-8";
-    if (std::setlocale(LC_NUMERIC, name) == nullptr) {
-        // None installed: make one here, when the locale sources are at hand.
-        const std::string made = (dir / name).string();
-        const std::string command = "localedef -i es_ES -f UTF-8 '" + made + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 || !fs::exists(made))
-            GTEST_SKIP() << "no locale with a decimal comma can be made here";
-        setenv("LOCPATH", dir.c_str(), 1);
-        if (std::setlocale(LC_NUMERIC, name) == nullptr) {
-            unsetenv("LOCPATH");
-            GTEST_SKIP() << "the locale made could not be used";
-        }
-    }
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 98.6);
-    const std::string comma = probe;
+    testing_support::CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
     Sensors[0].TS = 98.6;
 
     ImprimeValoresEnLaTabla();
     ImprimirenImpresora();
 
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
-    ASSERT_EQ(comma, "98,6");
     EXPECT_EQ(Cell(2, 1), "    98.6");
     ASSERT_EQ(printer.jobs.size(), 1u);
     EXPECT_EQ(printer.jobs[0].texts.at(3).substr(0, 9), "S01 98.6 ");
