@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tools/scenario/Script.h"
 
 namespace {
@@ -22,6 +24,34 @@ TEST(ScenarioScript, ReadsWordsTextsAndEscapes) {
     EXPECT_TRUE(steps[1].words[2].quoted);
     EXPECT_EQ(steps[2].line, 5);
     EXPECT_EQ(steps[2].words[2].text, "");
+}
+
+TEST(ScenarioScript, TextsTakeEveryEscapeOfC) {
+    struct Case {
+        const char* written;
+        std::string text;
+    };
+    const Case cases[] = {
+        {R"("\a\b\f\v\r")", "\a\b\f\v\r"},
+        {R"("\'\?")", "'?"},
+        {R"("\0")", std::string(1, '\0')},
+        {R"("\012x")", "\nx"},
+        {R"("\2608")",
+         "\xB0"
+         "8"},
+        {R"("\377")", "\xFF"},
+        {R"("\x41\xb0F")",
+         "A\xB0"
+         "F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const auto steps = ParseScript(std::string("expect X ") + c.written + "\n");
+        ASSERT_EQ(steps.size(), 1u);
+        ASSERT_EQ(steps[0].error, "");
+        EXPECT_EQ(steps[0].words[2].text, c.text);
+    }
+    EXPECT_EQ(ParseScript("expect X \"\\400\"\n")[0].error, "octal escape above \\377");
 }
 
 TEST(ScenarioScript, AMalformedLineIsReportedWithItsLine) {

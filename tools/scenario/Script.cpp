@@ -39,15 +39,44 @@ std::size_t ReadQuoted(const std::string& line, std::size_t i, std::string& out,
             case 'r':
                 out += '\r';
                 break;
-            case '0':
-                out += '\0';
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'v':
+                out += '\v';
                 break;
             case '"':
-                out += '"';
-                break;
+            case '\'':
+            case '?':
             case '\\':
-                out += '\\';
+                out += e;
                 break;
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7': {
+                // Up to three octal digits, as in C.
+                int value = e - '0';
+                for (int digits = 1;
+                     digits < 3 && i < line.size() && line[i] >= '0' && line[i] <= '7'; ++digits)
+                    value = value * 8 + (line[i++] - '0');
+                if (value > 0xFF) {
+                    error = "octal escape above \\377";
+                    return std::string::npos;
+                }
+                out += static_cast<char>(value);
+                break;
+            }
             case 'x': {
                 int value = 0, digits = 0;
                 while (i < line.size() && digits < 2 && HexDigit(line[i]) >= 0) {
