@@ -28,7 +28,7 @@ std::optional<DataValue> Setting(std::string_view name) {
     if (name == "TALARMA") return Config.TALARMA;
     if (name == "TMAX") return Config.TMAX;
     if (name == "TMIN") return Config.TMIN;
-    if (name == "TMC") return static_cast<double>(Config.TMC);
+    if (name == "TMC") return Config.TMC;
     auto m = Member(name, "T", 1, kTanks);
     if (!m) return std::nullopt;
     const TankConfig& t = Config.Tank[static_cast<std::size_t>(m->second - 1)];
@@ -39,10 +39,10 @@ std::optional<DataValue> Setting(std::string_view name) {
     if (f == "MinSP1aSP2") return t.MinSP1aSP2;
     if (f == "MAN0") return t.MAN0;
     if (f == "MAN1") return t.MAN1;
-    if (f == "MCREF") return static_cast<double>(t.MCREF);
-    if (f == "Kc") return static_cast<double>(t.Kc);
-    if (f == "Td") return static_cast<double>(t.Td);
-    if (f == "Ti") return static_cast<double>(t.Ti);
+    if (f == "MCREF") return t.MCREF;
+    if (f == "Kc") return t.Kc;
+    if (f == "Td") return t.Td;
+    if (f == "Ti") return t.Ti;
     return std::nullopt;
 }
 
@@ -66,9 +66,9 @@ std::optional<DataValue> Tank(std::string_view name) {
     const std::string_view f = m->first;
     if (f == "Control") return c.Control;
     if (f == "SPR") return c.SPR;
-    if (f == "MAN") return static_cast<double>(c.MAN);
-    if (f == "Md") return static_cast<double>(c.Md);
-    if (f == "Ta") return static_cast<double>(c.Ta);
+    if (f == "MAN") return c.MAN;
+    if (f == "Md") return c.Md;
+    if (f == "Ta") return c.Ta;
     if (f == "ComATmin") return r.ComATmin;
     if (f == "ComATmax") return r.ComATmax;
     if (f == "SGraph") return r.SGraph;

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <variant>
 
-using DataValue = std::variant<int, double, std::string>;
+// Float fields stay float, so that a comparison can take their precision.
+using DataValue = std::variant<int, float, double, std::string>;
 
 // The value of `name` (for example "KcT1", "TS05", "STATUST3"), or empty when
 // the program has no such name.

@@ -5,6 +5,7 @@ set -u
 runner="$1"
 file="$2"
 counting="$3"
+values="$4"
 out=$("$runner" "$file")
 rc=$?
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
@@ -19,4 +20,11 @@ out=$("$runner" "$counting")
 grep -qF "$counting:9: expected cell (1, 2) \"x\"; cell (3, 2) \"y\", got cell (1, 2) \"\"; cell (3, 2) \"\"" <<<"$out" ||
   fail "a row's mismatches not reported as one"
 [ "$(tail -n 1 <<<"$out")" = "2 passed, 1 failed" ] || fail "rows and charts not counted once each"
+out=$("$runner" "$values")
+for want in "$values:5: clock: bad date and time" "$values:6: tz: no time zone Mars/Olympus_Mons" \
+  "$values:18: expected 1.2, got 1.1" "$values:19: expected 150.3000030517578, got 150.3" \
+  "$values:20: expected 1.10000014, got 1.1"; do
+  grep -qF "$want" <<<"$out" || fail "not reported: $want"
+done
+[ "$(tail -n 1 <<<"$out")" = "7 passed, 5 failed" ] || fail "float values not compared as floats"
 echo "runner reports: ok"

@@ -1,6 +1,7 @@
 #include "tools/scenario/Runner.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,24 @@ std::string Number(double v) {
 bool Near(double got, double expected, double tol) {
     if (std::isnan(got) || std::isnan(expected)) return std::isnan(got) && std::isnan(expected);
     return std::fabs(got - expected) <= tol;
+}
+
+// A float holds the expected number as a float does: 1.1 is 1.10000002384.
+bool NearFloat(double got, double expected, double tol) {
+    if (Near(got, expected, tol)) return true;
+    return std::isfinite(expected) && std::fabs(expected) <= FLT_MAX &&
+           got == static_cast<double>(static_cast<float>(expected));
+}
+
+// The shortest text that reads back as the same float.
+std::string FloatNumber(double v) {
+    if (!std::isfinite(v) || v == std::floor(v)) return Number(v);
+    char text[64];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtof(text, nullptr) == static_cast<float>(v)) break;
+    }
+    return text;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -77,12 +96,32 @@ std::optional<ui::Micros> ParseClock(const std::string& text) {
         digits.resize(3, '0');
         millis = std::atoi(digits.c_str());
     }
+    if (year < 1900 || month < 1 || month > 12 || tm.tm_hour < 0 || tm.tm_hour > 23 ||
+        tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 59)
+        return std::nullopt;
+    const int day = tm.tm_mday;
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    // mktime moves 31 February on to March: no such day.
+    if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
     return static_cast<ui::Micros>(t) * 1'000'000 + millis * 1000;
+}
+
+// The C library takes an unknown zone name for UTC without a word, so a
+// misspelt zone is refused here. A POSIX rule ("EST5EDT") names its offset.
+bool KnownZone(std::string zone) {
+    if (!zone.empty() && zone[0] == ':') zone.erase(0, 1);
+    if (zone == "UTC" || zone == "GMT") return true;
+    if (zone.empty() || zone.find("..") != std::string::npos) return false;
+    if (zone.find_first_of("0123456789") != std::string::npos) return true;
+    const char* dir = std::getenv("TZDIR");
+    std::error_code ec;
+    const fs::path file =
+        fs::path(dir != nullptr && *dir != 0 ? dir : "/usr/share/zoneinfo") / zone;
+    return fs::is_regular_file(file, ec);
 }
 
 }  // namespace
@@ -176,6 +215,7 @@ void Runner::Execute(const Step& step) {
     if (name == "tz") {
         if (args != 1) return malformed("tz ZONE");
         if (started_) return Fail(step, "tz: only before start");
+        if (!KnownZone(w[1].text)) return Fail(step, "tz: no time zone " + w[1].text);
         tz_ = w[1].text;
         setenv("TZ", tz_.c_str(), 1);
         tzset();
@@ -277,8 +317,10 @@ void Runner::Execute(const Step& step) {
         if (!value) return Fail(step, "unknown data name " + w[1].text);
         if (auto* text = std::get_if<std::string>(&*value))
             return Expect(step, *text == w[2].text, Quote(w[2].text), Quote(*text));
-        const double got =
-            std::holds_alternative<int>(*value) ? std::get<int>(*value) : std::get<double>(*value);
+        const bool isFloat = std::holds_alternative<float>(*value);
+        const double got = std::holds_alternative<int>(*value) ? std::get<int>(*value)
+                           : isFloat                           ? std::get<float>(*value)
+                                                               : std::get<double>(*value);
         auto expected = number(2);
         if (!expected) return malformed("expect-data NAME NUMBER");
         double tol = kDefaultTolerance;
@@ -288,6 +330,8 @@ void Runner::Execute(const Step& step) {
             if (!t) return malformed("tolerance ~TOL");
             tol = *t;
         }
+        if (isFloat)
+            return Expect(step, NearFloat(got, *expected, tol), w[2].text, FloatNumber(got));
         Expect(step, Near(got, *expected, tol), w[2].text, Number(got));
     } else if (name == "expect-file") {
         if (args != 2 || !w[2].quoted) return malformed("expect-file NAME \"TEXT\"");
@@ -442,6 +486,11 @@ void Runner::ExpectValue(const Step& step) {
         if (!t) return Fail(step, "malformed step: tolerance is ~TOL");
         tol = *t;
     }
+    // A float control, and an interval set from the float sample time, hold
+    // the expected number as a float does.
+    if (d.type == ui::ValueType::Float)
+        return Expect(step, NearFloat(got, *expected, tol), w[2].text, FloatNumber(got));
+    if (interval) return Expect(step, NearFloat(got, *expected, tol), w[2].text, Number(got));
     Expect(step, Near(got, *expected, tol), w[2].text, Number(got));
 }
 
