@@ -1,5 +1,6 @@
 #include "tools/scenario/Images.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 
@@ -23,6 +24,8 @@ public:
             static char name[] = "qm-scenario";
             static char* argv[] = {name, nullptr};
             app_ = std::make_unique<QApplication>(argc, argv);
+            std::setlocale(LC_NUMERIC,
+                           "C");         // Qt took the user's; the steps that follow need C numbers
             ui::qt::Look::Apply(*app_);  // the program's look, so the image is the program's
         }
         return writer_.WriteControlImage(panel, control, withLabel, path);
