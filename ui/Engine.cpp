@@ -249,6 +249,7 @@ int Engine::FireDueTimers() {
         const int armed = control->arm_count;
         const Micros dueAt = *t.due;
         Dispatch(*panel, *control, EVENT_TIMER_TICK);
+        t.fired = mono;
         ++fired;
         for (auto& listener : tick_listeners_) listener(*panel, *control);
         if (control->arm_count != armed || !t.due) continue;  // its callback re-armed it
@@ -283,12 +284,21 @@ std::optional<Micros> Engine::TimeToNextTick() const {
 
 void Engine::RealignTimers() {
     const Micros wall = clock_->WallNow();
+    const Micros mono = clock_->MonotonicNow();
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
-            if (c.def->kind != ControlKind::Timer || !c.timer.due || !c.timer.on_wall_clock)
-                continue;
-            const Micros period = static_cast<Micros>(c.timer.interval) * kSecond;
-            if (*c.timer.due - wall > period) ArmTimer(c);  // the clock went back
+            TimerState& t = c.timer;
+            if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
+            const Micros period = static_cast<Micros>(t.interval) * kSecond;
+            if (*t.due - wall <= period) continue;
+            ArmTimer(c);  // the clock went back: at the latest the next whole period
+            if (!t.fired) continue;
+            // Keeps the pace of the last tick: the boundary nearest a period after it,
+            // but none passed over half a second ago. A step noticed only as a
+            // second begins (the driver's next wake) so loses none of its tick.
+            const Micros target = wall + (*t.fired + period - mono);
+            t.due = std::clamp(FloorToSecond(target + kSecond / 2),
+                               FloorToSecond(wall + kSecond / 2), *t.due);
         }
     }
 }

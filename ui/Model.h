@@ -25,8 +25,9 @@ struct StripChartState {
 struct TimerState {
     double interval = 1.0;
     bool enabled = true;
-    std::optional<Micros> due;  // empty: suspended
-    bool on_wall_clock = true;  // whole-second timers follow wall seconds
+    std::optional<Micros> due;    // empty: suspended
+    bool on_wall_clock = true;    // whole-second timers follow wall seconds
+    std::optional<Micros> fired;  // monotonic time of the last tick
 };
 
 struct Control {

@@ -1,6 +1,7 @@
 // The Qt driver: posted work, wake-ups from other threads, timer rounds on
 // the virtual clock, no timer while all are suspended, popups during which
-// the timers tick, and one bounded check of whole-second ticks on the real clock.
+// the timers tick, and two bounded checks of whole-second ticks on the real
+// clock, one with a step back of the wall clock.
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -228,6 +229,36 @@ TEST_F(DriverTest, OneSecondTimerTicksJustAfterEachWallSecond) {
         if (i > 0) {
             EXPECT_EQ(ticks[i] / 1'000'000 - ticks[i - 1] / 1'000'000, 1) << "tick " << i;
         }
+    }
+}
+
+// The real clock, whose wall time steps back half a minute 1.5 s in: the
+// driver notices it at its next wake, as the new second begins, and that
+// second's tick still comes, without a stop of a whole second.
+TEST_F(DriverTest, AStepBackOfTheWallClockStopsNoTick) {
+    class SteppingClock final : public ui::Clock {
+    public:
+        ui::Micros WallNow() const override {
+            return real.WallNow() - (real.MonotonicNow() >= at ? 30'000'000 : 0);
+        }
+        ui::Micros MonotonicNow() const override { return real.MonotonicNow(); }
+        ui::SystemClock real;
+        ui::Micros at = real.MonotonicNow() + 1'500'000;
+    } stepping;
+    std::vector<ui::Micros> monotonic;
+    ui::Engine::Get().SetClock(&stepping);
+    ui::Engine::Get().AddTickListener([&](const ui::Panel&, const ui::Control&) {
+        monotonic.push_back(stepping.MonotonicNow());
+    });
+    LoadText(TimerPanel(1.0, "JustCount"));
+    QTimer::singleShot(3200, [] { ui::QuitUserInterface(0); });
+    ui::RunUserInterface();
+    ui::Engine::Get().SetClock(&clock);
+    ASSERT_GE(monotonic.size(), 3u);
+    for (std::size_t i = 1; i < monotonic.size(); ++i) {
+        const ui::Micros gap = monotonic[i] - monotonic[i - 1];
+        EXPECT_GT(gap, 500'000) << "tick " << i;
+        EXPECT_LT(gap, 1'500'000) << "tick " << i;
     }
 }
 
