@@ -12,7 +12,7 @@ $SUDO apt-get install -y \
   libtomlplusplus-dev libmodbus-dev \
   xvfb xauth imagemagick poppler-utils \
   cups cups-client cups-bsd printer-driver-cups-pdf \
-  mbpoll fonts-dejavu-core locales tzdata
+  mbpoll fonts-dejavu-core locales tzdata stress-ng
 # Node.js may come from elsewhere with its own npm, which conflicts with Debian's.
 if ! command -v npm > /dev/null; then
   $SUDO apt-get install -y nodejs npm

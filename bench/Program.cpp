@@ -1,0 +1,182 @@
+#include "bench/Program.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/Quelmara.h"
+#include "plant/PlantLink.h"
+#include "ui/qt/ControlImageWriter.h"
+#include "ui/qt/FrontEnd.h"
+#include "ui/qt/Look.h"
+#include "ui/qt/OperatorInput.h"
+#include "ui/qt/QtDriver.h"
+
+namespace bench {
+namespace {
+
+struct TankControls {
+    int duration, treatmentSwitch, chartSwitch;
+    const char* openChart;
+    int PanelHandles::*chartPanel;
+};
+
+constexpr std::array<TankControls, kTanks> kTank = {{
+    {MAINPANEL_DURATION_T1, MAINPANEL_SWITCH_T1, GRAPHPANELT1_CHARTSWITCH, "Open_Graph_Window_T1",
+     &PanelHandles::hGraphPanelT1},
+    {MAINPANEL_DURATION_T2, MAINPANEL_SWITCH_T2, GRAPHPANELT2_CHARTSWITCH, "Open_Graph_Window_T2",
+     &PanelHandles::hGraphPanelT2},
+    {MAINPANEL_DURATION_T3, MAINPANEL_SWITCH_T3, GRAPHPANELT3_CHARTSWITCH, "Open_Graph_Window_T3",
+     &PanelHandles::hGraphPanelT3},
+    {MAINPANEL_DURATION_T4, MAINPANEL_SWITCH_T4, GRAPHPANELT4_CHARTSWITCH, "Open_Graph_Window_T4",
+     &PanelHandles::hGraphPanelT4},
+    {MAINPANEL_DURATION_T5, MAINPANEL_SWITCH_T5, GRAPHPANELT5_CHARTSWITCH, "Open_Graph_Window_T5",
+     &PanelHandles::hGraphPanelT5},
+    {MAINPANEL_DURATION_T6, MAINPANEL_SWITCH_T6, GRAPHPANELT6_CHARTSWITCH, "Open_Graph_Window_T6",
+     &PanelHandles::hGraphPanelT6},
+}};
+
+constexpr int kStartCode = 1234;
+
+// The settings an installation starts with (scripts/install-data.sh).
+std::string FirstSettings() {
+    std::string s = "5";
+    const auto six = [&s](const char* v) {
+        for (int i = 0; i < kTanks; ++i) s += std::string(" ") + v;
+    };
+    six("150.0"), six("160.0"), six("30"), six("10");
+    s += " 140.0 200.0 120.0";
+    six("0.0"), six("100.0"), six("1.0");
+    s += " 1.0";
+    six("10.0"), six("0.0"), six("0.1");
+    return s;
+}
+
+void Check(bool done, const char* what) {
+    if (done) return;
+    std::fprintf(stderr, "benchmark: the program refused: %s\n", what);
+    std::exit(1);
+}
+
+void PressButton(const char* callback) {
+    const auto [panel, control] = ui::Engine::Get().FindButton(callback);
+    Check(panel != nullptr && control != nullptr, callback);
+    Check(ui::qt::OperatorInput::Press(panel->handle, control->def->number), callback);
+}
+
+}  // namespace
+
+Program::Program(ui::Clock& clock, ui::VirtualClock* virtualClock)
+    : clock_(clock), virtual_(virtualClock), home_(std::filesystem::current_path()) {
+    // As main sets up the application.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::qt::Look::Apply(*qApp);
+    char pattern[] = "/tmp/qm-bench-XXXXXX";
+    Check(mkdtemp(pattern) != nullptr, "a working directory");
+    dir_ = pattern;
+    std::ofstream(dir_ / "Qmstart.txt") << kStartCode << '\n';
+    std::ofstream(dir_ / "Qmsys.txt") << "2222222 3333333";
+    std::ofstream(dir_ / "Qmdll.txt") << FirstSettings();
+    std::filesystem::current_path(dir_);
+
+    ui::Engine& engine = ui::Engine::Get();
+    driver_ = std::make_unique<ui::qt::QtDriver>(engine);
+    front_ = std::make_unique<ui::qt::FrontEnd>();
+    images_ = std::make_unique<ui::qt::ControlImageWriter>(front_.get());
+    engine.SetClock(&clock_);
+    engine.SetDriver(driver_.get());
+    engine.SetPrinter(&printer_);
+    engine.SetBeeper(&beeper_);
+    engine.SetPopups(&popups_);
+    engine.SetImages(images_.get());
+    engine.SetDataDir(QUELMARA_DATA_DIR);
+    RegisterQuelmaraCallbacks();
+}
+
+Program::~Program() {
+    ui::Engine& engine = ui::Engine::Get();
+    engine.SetDriver(nullptr);
+    engine.SetImages(nullptr);
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+int Program::Run(std::function<void()> script) {
+    plant::StartPlantLink();
+    ui::Engine::Get().Post([script] {
+        QTimer::singleShot(0, [script] {
+            script();
+            ui::QuitUserInterface(0);
+        });
+    });
+    const int status = QuelmaraMain(0, nullptr);
+    plant::StopPlantLink();
+    return status;
+}
+
+void Program::Enter() {
+    Check(ui::qt::OperatorInput::Commit(Panels.hStartPanel, STARTPANEL_CODE, kStartCode),
+          "the start code");
+    PressButton("Enter_Main_Control_Window");
+}
+
+void Program::StartAllTanks(int minutes) {
+    for (const TankControls& t : kTank) {
+        Check(ui::qt::OperatorInput::Commit(Panels.hMainPanel, t.duration, minutes),
+              "a treatment time");
+        PressButton(t.openChart);
+        Check(ui::qt::OperatorInput::Commit(Panels.*t.chartPanel, t.chartSwitch, 1),
+              "a chart switch");
+    }
+    Wait(1.0);  // the treatment tick takes the times that the start uses
+    for (const TankControls& t : kTank)
+        Check(ui::qt::OperatorInput::Commit(Panels.hMainPanel, t.treatmentSwitch, 1),
+              "a treatment switch");
+}
+
+void Program::Wait(double seconds) {
+    if (virtual_ != nullptr) {
+        ui::Engine::Get().AdvanceVirtualClock(*virtual_, std::llround(seconds * 1e6));
+        driver_->AfterDispatch();
+        QApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1e3)), Qt::PreciseTimer,
+                       &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace bench
