@@ -131,14 +131,22 @@ void ChartControl::Redraw() {
 
     const qint64 right = std::max<qint64>(newest, static_cast<qint64>(screen) - 1);
     const qint64 left = right - static_cast<qint64>(screen) + 1;
-    for (const QString& label : time_axis_->categoriesLabels()) time_axis_->remove(label);
-    time_axis_->setStartValue(static_cast<double>(left));
     const qint64 every = std::max<qint64>(1, static_cast<qint64>(screen) / kTimeLabels);
+    QStringList labels;
+    QList<double> at;
     for (qint64 x = (left + every - 1) / every * every; x <= right; x += every) {
         if (x < 0 || x > newest) continue;  // no point there yet
         const QString label = TimeOf(static_cast<std::size_t>(newest - x)).toString("HH:mm:ss");
-        if (!time_axis_->categoriesLabels().contains(label))
-            time_axis_->append(label, static_cast<double>(x));
+        if (labels.contains(label)) continue;
+        labels.append(label);
+        at.append(static_cast<double>(x));
+    }
+    // New labels lay the whole chart out and draw it a second time: only when they change.
+    if (labels != time_axis_->categoriesLabels() || at != label_at_) {
+        for (const QString& label : time_axis_->categoriesLabels()) time_axis_->remove(label);
+        time_axis_->setStartValue(static_cast<double>(left));
+        for (qsizetype i = 0; i < labels.size(); ++i) time_axis_->append(labels[i], at[i]);
+        label_at_ = at;
     }
     time_axis_->setRange(static_cast<double>(left), static_cast<double>(right));
 }

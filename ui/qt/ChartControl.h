@@ -43,6 +43,7 @@ private:
     std::vector<QLineSeries*> series_;
     QCategoryAxis* time_axis_;
     QValueAxis* value_axis_;
+    QList<double> label_at_;    // where the time labels stand
     std::deque<qint64> times_;  // ms since the epoch of the newest points, newest last
     bool stale_ = false;
 };
