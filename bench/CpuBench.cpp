@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     program.Run([&] {
         program.Enter();
         program.StartAllTanks(999);
+        program.FillCharts();
         program.Wait(10.0);  // settled: the windows drawn, the charts scrolling
         const double cpu0 = bench::CpuSeconds(), real0 = bench::Now();
         program.Wait(seconds);

@@ -25,24 +25,24 @@ namespace bench {
 namespace {
 
 struct TankControls {
-    int duration, treatmentSwitch, chartSwitch;
+    int duration, treatmentSwitch, chartSwitch, chart;
     const char* openChart;
     int PanelHandles::*chartPanel;
 };
 
 constexpr std::array<TankControls, kTanks> kTank = {{
-    {MAINPANEL_DURATION_T1, MAINPANEL_SWITCH_T1, GRAPHPANELT1_CHARTSWITCH, "Open_Graph_Window_T1",
-     &PanelHandles::hGraphPanelT1},
-    {MAINPANEL_DURATION_T2, MAINPANEL_SWITCH_T2, GRAPHPANELT2_CHARTSWITCH, "Open_Graph_Window_T2",
-     &PanelHandles::hGraphPanelT2},
-    {MAINPANEL_DURATION_T3, MAINPANEL_SWITCH_T3, GRAPHPANELT3_CHARTSWITCH, "Open_Graph_Window_T3",
-     &PanelHandles::hGraphPanelT3},
-    {MAINPANEL_DURATION_T4, MAINPANEL_SWITCH_T4, GRAPHPANELT4_CHARTSWITCH, "Open_Graph_Window_T4",
-     &PanelHandles::hGraphPanelT4},
-    {MAINPANEL_DURATION_T5, MAINPANEL_SWITCH_T5, GRAPHPANELT5_CHARTSWITCH, "Open_Graph_Window_T5",
-     &PanelHandles::hGraphPanelT5},
-    {MAINPANEL_DURATION_T6, MAINPANEL_SWITCH_T6, GRAPHPANELT6_CHARTSWITCH, "Open_Graph_Window_T6",
-     &PanelHandles::hGraphPanelT6},
+    {MAINPANEL_DURATION_T1, MAINPANEL_SWITCH_T1, GRAPHPANELT1_CHARTSWITCH, GRAPHPANELT1_CHART,
+     "Open_Graph_Window_T1", &PanelHandles::hGraphPanelT1},
+    {MAINPANEL_DURATION_T2, MAINPANEL_SWITCH_T2, GRAPHPANELT2_CHARTSWITCH, GRAPHPANELT2_CHART,
+     "Open_Graph_Window_T2", &PanelHandles::hGraphPanelT2},
+    {MAINPANEL_DURATION_T3, MAINPANEL_SWITCH_T3, GRAPHPANELT3_CHARTSWITCH, GRAPHPANELT3_CHART,
+     "Open_Graph_Window_T3", &PanelHandles::hGraphPanelT3},
+    {MAINPANEL_DURATION_T4, MAINPANEL_SWITCH_T4, GRAPHPANELT4_CHARTSWITCH, GRAPHPANELT4_CHART,
+     "Open_Graph_Window_T4", &PanelHandles::hGraphPanelT4},
+    {MAINPANEL_DURATION_T5, MAINPANEL_SWITCH_T5, GRAPHPANELT5_CHARTSWITCH, GRAPHPANELT5_CHART,
+     "Open_Graph_Window_T5", &PanelHandles::hGraphPanelT5},
+    {MAINPANEL_DURATION_T6, MAINPANEL_SWITCH_T6, GRAPHPANELT6_CHARTSWITCH, GRAPHPANELT6_CHART,
+     "Open_Graph_Window_T6", &PanelHandles::hGraphPanelT6},
 }};
 
 constexpr int kStartCode = 1234;
@@ -87,6 +87,9 @@ Program::Program(ui::Clock& clock, ui::VirtualClock* virtualClock)
     std::ofstream(dir_ / "Qmstart.txt") << kStartCode << '\n';
     std::ofstream(dir_ / "Qmsys.txt") << "2222222 3333333";
     std::ofstream(dir_ / "Qmdll.txt") << FirstSettings();
+    for (const char* codes : {"Qmstart.txt", "Qmsys.txt"})  // as an installation has them
+        std::filesystem::permissions(
+            dir_ / codes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::current_path(dir_);
 
     ui::Engine& engine = ui::Engine::Get();
@@ -143,6 +146,18 @@ void Program::StartAllTanks(int minutes) {
     for (const TankControls& t : kTank)
         Check(ui::qt::OperatorInput::Commit(Panels.hMainPanel, t.treatmentSwitch, 1),
               "a treatment switch");
+}
+
+void Program::FillCharts() {
+    const double values[] = {150.0, 150.0, 120.0, 140.0, 115.0};
+    for (const TankControls& t : kTank) {
+        const int panel = Panels.*t.chartPanel;
+        const ui::Panel* p = ui::Engine::Get().FindPanel(panel);
+        Check(p != nullptr && p->Find(t.chart) != nullptr, "a chart");
+        for (int i = 0; i < p->Find(t.chart)->def->points_per_screen; ++i)
+            Check(ui::PlotStripChart(panel, t.chart, values, 5, 0, 0, ui::VAL_DOUBLE) == 0,
+                  "a chart's points");
+    }
 }
 
 void Program::Wait(double seconds) {

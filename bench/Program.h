@@ -38,6 +38,9 @@ public:
     void Enter();
     // A treatment of `minutes` on every tank, each chart switched on and shown.
     void StartAllTanks(int minutes);
+    // A screenful of points on every chart at once: the charts as they are
+    // from a few minutes after the start on, each plot redrawing a full screen.
+    void FillCharts();
     // Lets `seconds` pass: real time on the event loop, or the virtual clock moved on.
     void Wait(double seconds);
 

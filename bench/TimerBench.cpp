@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     program.Run([&] {
         program.Enter();
         program.StartAllTanks(999);
+        program.FillCharts();
         program.Wait(5.0);  // settled: every chart has drawn
         from = clock.WallNow();
         if (stepping)

@@ -21,7 +21,7 @@ run() {  # LABEL COMMAND...: runs it, shows and keeps its last line
   echo "== $label"
   line="$("$@" 2>> "$log" | tail -n 1)"
   echo "$line"
-  summary+=("$label: $line")
+  summary+=("$label: ${line#*: }")
 }
 
 run "control tick" bash -c 'build/bench/qm-bench-control --benchmark_repetitions=5 \
