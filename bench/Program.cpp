@@ -47,20 +47,6 @@ constexpr std::array<TankControls, kTanks> kTank = {{
 
 constexpr int kStartCode = 1234;
 
-// The settings an installation starts with (scripts/install-data.sh).
-std::string FirstSettings() {
-    std::string s = "5";
-    const auto six = [&s](const char* v) {
-        for (int i = 0; i < kTanks; ++i) s += std::string(" ") + v;
-    };
-    six("150.0"), six("160.0"), six("30"), six("10");
-    s += " 140.0 200.0 120.0";
-    six("0.0"), six("100.0"), six("1.0");
-    s += " 1.0";
-    six("10.0"), six("0.0"), six("0.1");
-    return s;
-}
-
 void Check(bool done, const char* what) {
     if (done) return;
     std::fprintf(stderr, "benchmark: the program refused: %s\n", what);
@@ -84,12 +70,11 @@ Program::Program(ui::Clock& clock, ui::VirtualClock* virtualClock)
     char pattern[] = "/tmp/qm-bench-XXXXXX";
     Check(mkdtemp(pattern) != nullptr, "a working directory");
     dir_ = pattern;
-    std::ofstream(dir_ / "Qmstart.txt") << kStartCode << '\n';
-    std::ofstream(dir_ / "Qmsys.txt") << "2222222 3333333";
-    std::ofstream(dir_ / "Qmdll.txt") << FirstSettings();
-    for (const char* codes : {"Qmstart.txt", "Qmsys.txt"})  // as an installation has them
-        std::filesystem::permissions(
-            dir_ / codes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The data files an installation starts with, made as the run command makes them.
+    const std::string install = "QM_START_CODE=" + std::to_string(kStartCode) +
+                                " bash '" QUELMARA_SOURCE_DIR "/scripts/install-data.sh' '" +
+                                dir_.string() + "' >/dev/null";
+    Check(std::system(install.c_str()) == 0, "the installation's data files");
     std::filesystem::current_path(dir_);
 
     ui::Engine& engine = ui::Engine::Get();
