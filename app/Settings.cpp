@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,13 +40,28 @@ void SetSampleTimeIntervals() {
     SetCtrlAttribute(Panels.hMainPanel, MAINPANEL_TMCTIMER_B, ATTR_INTERVAL, interval);
 }
 
+// At entry. An interval of 0 suspends both timers, and with them the
+// readings and the alarms: a sample time from the file that the timers cannot
+// run on leaves them as they are, and the controllers hold their outputs
+// until the settings window sets a valid one.
+void EnterSampleTime() {
+    if (!settingsLoaded || (Config.TMC > 0.0F && std::isfinite(Config.TMC))) {
+        SetSampleTimeIntervals();
+        return;
+    }
+    std::fprintf(stderr,
+                 "%s: the sample time %g is invalid, it must be above 0; control is held until "
+                 "the settings window sets a valid one\n",
+                 kSettingsFile, static_cast<double>(Config.TMC));
+}
+
 template <typename T>
 void ShowSetting(int control, T value) {
     if constexpr (std::is_same_v<T, int>)
         SetCtrlVal(Panels.hConfigPanel, control, value);
     else
         SetCtrlVal(Panels.hConfigPanel, control, static_cast<double>(value));
-    if (control == CONFIGPANEL_SAMPLETIME) SetSampleTimeIntervals();
+    if (control == CONFIGPANEL_SAMPLETIME) EnterSampleTime();
 }
 
 // Steps 1 to 4 of the entry: the stored settings into the record.

@@ -1,8 +1,18 @@
 // The program's entry: the Qt front end, the real clock and services around
 // the system's start-up, with the plant link beside the event loop.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "app/Quelmara.h"
 #include "plant/PlantLink.h"
@@ -14,6 +24,50 @@
 #include "ui/qt/QtDriver.h"
 #include "ui/qt/QtPopups.h"
 #include "ui/qt/QtPrinter.h"
+
+namespace {
+
+// The write end of the pipe that carries a signal into the event loop.
+int quitPipeWrite = -1;
+
+extern "C" void OnQuitSignal(int) {
+    // Only async-signal-safe work here; the loop does the rest.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(quitPipeWrite, &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM, SIGINT and SIGHUP (shutdown, Ctrl+C, logout) become a quit request
+// in the event loop, so the program ends by the same road as End_Program and
+// saves what it saves there. SIGKILL cannot be caught.
+std::unique_ptr<QSocketNotifier> QuitOnSignals() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "quit signals: no pipe (%s); a signal ends the program at once\n",
+                     std::strerror(errno));
+        return nullptr;
+    }
+    quitPipeWrite = fds[1];
+    auto notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [fd = fds[0]] {
+        char bytes[64];
+        while (::read(fd, bytes, sizeof bytes) > 0) {
+        }
+        ui::Engine::Get().Post([] { ui::QuitUserInterface(0); });
+        // A message popup waits for the operator in a loop of its own: take it
+        // as acknowledged, or the quit would wait for someone to come.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    return notifier;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -40,6 +94,7 @@ int main(int argc, char** argv) {
     engine.SetImages(&images);
     engine.SetDataDir(QUELMARA_DATA_DIR);
     RegisterQuelmaraCallbacks();
+    const auto quitSignals = QuitOnSignals();
 
     plant::StartPlantLink();
     const int status = QuelmaraMain(argc, argv);

@@ -25,6 +25,9 @@ QM_CALLBACK(Switch_de_Grafica_T6);
 void ImprimeValoresEnLaTabla();
 void AvanzaTabla();
 void SalvaTabla();
+// At the end of the program: saves the table as SalvaTabla does when it holds
+// rows written since the last save, and does nothing otherwise.
+void SaveTableAtExit();
 void TomaMuestra();
 void ImprimirenImpresora();
 // Prints the heading and the event's lines as one print group.

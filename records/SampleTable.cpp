@@ -73,3 +73,8 @@ void SalvaTabla() {
             SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, MakePoint(column, row), " ");
     Table.contadortabla = 0;
 }
+
+void SaveTableAtExit() {
+    // Rows 1 to contadortabla are the ones no image holds yet.
+    if (Table.contadortabla > 0) SalvaTabla();
+}

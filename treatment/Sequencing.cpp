@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 
 #include "treatment/TankMembers.h"
@@ -87,12 +86,7 @@ void EndAlert(const TankMembers& tank, TreatmentState& t) {
 }  // namespace
 
 void TreatmentTick() {
-    for (std::size_t i = 0; i < kTanks; ++i) {
-        TreatmentState& t = Tanks[i].Treatment;
-        GetCtrlVal(Panels.hMainPanel, kTankMembers[i].Duration, t.TT);
-        // A time outside the record's range would never count down to zero.
-        t.TT = std::clamp(t.TT, kMinTreatmentMinutes, kMaxTreatmentMinutes);
-    }
+    for (std::size_t i = 0; i < kTanks; ++i) ReadTreatmentTime(kTankMembers[i], Tanks[i].Treatment);
     for (TankRecord& r : Tanks)
         if (r.Treatment.Micro == 1) ++r.Treatment.SSS;
     for (std::size_t i = 0; i < kTanks; ++i)

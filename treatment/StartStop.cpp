@@ -42,6 +42,9 @@ void Start(const TankMembers& tank, TreatmentState& t) {
     t.SP1COM2 = 0;
     SetCtrlVal(Panels.hMainPanel, tank.TreatLed, 1);
     SetCtrlAttribute(Panels.hMainPanel, tank.Duration, ATTR_DIMMED, 1);
+    // The time the operator committed, even when no tick has read it yet; the
+    // entry is dimmed from here on, so every tick reads the same value.
+    ReadTreatmentTime(tank, t);
 
     // Both clock texts come from one reading of the clock.
     const std::time_t now = CurrentTime();

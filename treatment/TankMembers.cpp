@@ -50,6 +50,12 @@ std::string ElapsedText(int hours, int minutes, int seconds) {
     return Number2(hours) + ":" + Number2(minutes) + ":" + Number2(seconds);
 }
 
+void ReadTreatmentTime(const TankMembers& tank, TreatmentState& t) {
+    GetCtrlVal(Panels.hMainPanel, tank.Duration, t.TT);
+    // A time outside the record's range would never count down to zero.
+    t.TT = std::clamp(t.TT, kMinTreatmentMinutes, kMaxTreatmentMinutes);
+}
+
 void WriteTimeTexts(const TankMembers& tank, std::string_view text) {
     SetCtrlVal(Panels.hMainPanel, tank.StartTime, text);
     SetCtrlVal(Panels.hMainPanel, tank.EndTime, text);

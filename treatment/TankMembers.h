@@ -35,6 +35,9 @@ extern const std::array<TankMembers, kTanks> kTankMembers;  // [0] is tank 1
 inline constexpr int kMinTreatmentMinutes = 0;
 inline constexpr int kMaxTreatmentMinutes = 999;
 
+// Reads the tank's treatment-time entry into TT, held to the record's range.
+void ReadTreatmentTime(const TankMembers& tank, TreatmentState& t);
+
 inline constexpr std::string_view kNoTreatment = "No Treatment at this Time";
 inline constexpr std::string_view kFinished = "Treatment Finish";
 inline constexpr std::string_view kError = "Error";

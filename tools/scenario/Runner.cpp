@@ -127,11 +127,13 @@ bool KnownZone(std::string zone) {
 }  // namespace
 
 Runner::Runner(std::string fileName, std::vector<Step> steps, std::FILE* report,
-               std::string consolePath, std::optional<std::string> panelFile)
+               std::string consolePath, std::string errorsPath,
+               std::optional<std::string> panelFile)
     : file_(std::move(fileName)),
       steps_(std::move(steps)),
       report_(report),
-      console_path_(std::move(consolePath)) {
+      console_path_(std::move(consolePath)),
+      errors_path_(std::move(errorsPath)) {
     ui::Engine& e = ui::Engine::Get();
     e.SetClock(&clock_);
     e.SetDriver(this);
@@ -178,6 +180,11 @@ bool Runner::Acting(const std::string& name) const {
 std::string Runner::Console() {
     std::fflush(stdout);
     return ReadFile(console_path_).value_or("");
+}
+
+std::string Runner::Errors() {
+    std::fflush(stderr);
+    return ReadFile(errors_path_).value_or("");
 }
 
 ui::Control* Runner::FindControl(const Step& step, const std::string& constant, ui::Panel** panel) {
@@ -382,6 +389,20 @@ void Runner::Execute(const Step& step) {
         if (args != 1 || !w[1].quoted) return malformed("expect-console \"TEXT\"");
         const std::string got = Console();
         Expect(step, got == w[1].text, Quote(w[1].text), Quote(got));
+    } else if (name == "expect-stderr") {
+        // Counts whole lines: other lines (a warning of the platform) may come too.
+        auto times = args == 2 ? number(2) : std::optional<double>(1);
+        if ((args != 1 && args != 2) || !w[1].quoted || !times || *times < 0)
+            return malformed("expect-stderr \"LINE\" [N]");
+        const std::string errors = Errors();
+        long got = 0;
+        for (std::size_t at = 0; at < errors.size();) {
+            const std::size_t end = std::min(errors.find('\n', at), errors.size());
+            if (errors.compare(at, end - at, w[1].text) == 0) ++got;
+            at = end + 1;
+        }
+        Expect(step, static_cast<double>(got) == *times,
+               Number(*times) + " line(s) " + Quote(w[1].text), std::to_string(got));
     } else if (name == "expect-exit") {
         auto code = number(1);
         if (args != 1 || !code) return malformed("expect-exit CODE");

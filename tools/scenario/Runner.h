@@ -20,10 +20,10 @@ struct Counts {
 
 class Runner final : public ui::Driver {
 public:
-    // `report` receives the failure lines; `consolePath` is where the
-    // program's standard output has been sent.
+    // `report` receives the failure lines; `consolePath` and `errorsPath` are
+    // where the program's standard output and standard error have been sent.
     Runner(std::string fileName, std::vector<Step> steps, std::FILE* report,
-           std::string consolePath, std::optional<std::string> panelFile);
+           std::string consolePath, std::string errorsPath, std::optional<std::string> panelFile);
 
     Counts Run(ui::ImageService* images);
 
@@ -48,12 +48,14 @@ private:
 
     ui::Control* FindControl(const Step& step, const std::string& constant, ui::Panel** panel);
     std::string Console();
+    std::string Errors();
 
     std::string file_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;  // the next step to execute
     std::FILE* report_;
     std::string console_path_;
+    std::string errors_path_;
     Counts counts_;
 
     std::string clock_text_ = "2008-01-05 09:03:07";

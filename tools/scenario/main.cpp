@@ -2,6 +2,7 @@
 // Each file runs in a child process of its own, in a fresh temporary working
 // directory, so that no state leaks from one file to the next.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ struct Options {
 
 // Runs in the child: returns its counts through `out`.
 int RunChild(const std::string& file, const std::vector<scenario::Step>& steps,
-             const Options& options, int out) {
+             const Options& options, const std::string& errors, int out) {
     alarm(kWatchdogSeconds);
     char dir[] = "/tmp/qm-scenario-XXXXXX";
     char console[] = "/tmp/qm-console-XXXXXX";
@@ -45,10 +46,18 @@ int RunChild(const std::string& file, const std::vector<scenario::Step>& steps,
     const int reportFd = dup(STDOUT_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
     std::FILE* report = fdopen(reportFd, "w");
+    // Its standard error too; the parent passes it on, even after a crash.
+    std::fflush(stderr);
+    const int errorsFd = ::open(errors.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (errorsFd >= 0) {
+        dup2(errorsFd, STDERR_FILENO);
+        close(errorsFd);
+    }
 
-    scenario::Runner runner(file, steps, report, console, options.panelFile);
+    scenario::Runner runner(file, steps, report, console, errors, options.panelFile);
     const scenario::Counts counts = runner.Run(scenario::ScenarioImages());
     std::fflush(report);
+    std::fflush(stderr);
 
     const long result[2] = {counts.passed, counts.failed};
     if (write(out, result, sizeof result) != static_cast<ssize_t>(sizeof result)) return 1;
@@ -56,6 +65,17 @@ int RunChild(const std::string& file, const std::vector<scenario::Step>& steps,
     std::filesystem::remove_all(dir, ec);
     std::filesystem::remove(console, ec);
     return 0;
+}
+
+// Copies what the program wrote on standard error to ours, then removes it.
+void PassOn(const char* errors) {
+    {
+        std::ifstream captured(errors, std::ios::binary);
+        if (captured.peek() != std::ifstream::traits_type::eof())
+            std::cerr << captured.rdbuf() << std::flush;
+    }
+    std::error_code ec;
+    std::filesystem::remove(errors, ec);
 }
 
 }  // namespace
@@ -95,11 +115,18 @@ int main(int argc, char** argv) {
             std::perror("pipe");
             return 1;
         }
+        char errors[] = "/tmp/qm-errors-XXXXXX";
+        const int errorsFd = mkstemp(errors);
+        if (errorsFd < 0) {
+            std::perror("mkstemp");
+            return 1;
+        }
+        close(errorsFd);
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
             close(pipeFds[0]);
-            _exit(RunChild(file, steps, options, pipeFds[1]));
+            _exit(RunChild(file, steps, options, errors, pipeFds[1]));
         }
         close(pipeFds[1]);
         long result[2] = {0, 0};
@@ -107,6 +134,7 @@ int main(int argc, char** argv) {
         close(pipeFds[0]);
         int status = 0;
         waitpid(child, &status, 0);
+        PassOn(errors);
         if (got == static_cast<ssize_t>(sizeof result)) {
             passed += result[0];
             failed += result[1];
