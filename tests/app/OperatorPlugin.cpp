@@ -45,9 +45,10 @@ class OperatorPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "OperatorPlugin.json")
 
 public:
-    QObject* create(const QString& key, const QString& spec) override {
-        if (key.compare("qmoperator", Qt::CaseInsensitive) != 0 || spec.isEmpty()) return nullptr;
-        return new Operator(spec);
+    QObject* create(const QString& key, const QString& control) override {
+        if (key.compare("qmoperator", Qt::CaseInsensitive) != 0 || control.isEmpty())
+            return nullptr;
+        return new Operator(control);
     }
 };
 
