@@ -93,6 +93,7 @@ struct ControllerState {
     std::array<float, 10> RE{};  // set point
     float Md = 0.0F;             // filtered derivative increment
     float Ta = 0.0F;             // derivative filter time constant, s
+    bool Held = false;           // the output is held for want of a reading
 };
 
 struct TankRecord {

@@ -1,6 +1,9 @@
 // Calibration of a sensor against a typed reference: a sample row before, the
 // new offset into its control, a label row, a sample row after.
 
+#include <cmath>
+#include <iostream>
+
 #include "app/Quelmara.h"
 #include "control/Control.h"
 #include "control/Members.h"
@@ -16,6 +19,12 @@ int Calibrate(int event, std::size_t s) {
     const control::SensorControls& k = control::kSensorControls[s];
 
     GetCtrlVal(Panels.hConfigPanel, k.Reference, sensor.TRS);
+    // Against no reading there is nothing to calibrate: the offset stays and
+    // no calibration is recorded.
+    if (std::isnan(sensor.TLS)) {
+        std::cerr << k.Label << ": the sensor has no reading; its offset is kept\n";
+        return 0;
+    }
     TomaMuestra();
     // Against the raw reading of the last tick; offsets never add up.
     sensor.ERS = sensor.TLS - sensor.TRS;

@@ -3,6 +3,8 @@
 
 #include "control/Control.h"
 
+#include <cmath>
+
 #include "app/Quelmara.h"
 #include "control/Members.h"
 
@@ -16,6 +18,12 @@ bool NoTank(int TankRecord::*flag) {
     for (const TankRecord& t : Tanks)
         if (t.*flag != 0) return false;
     return true;
+}
+
+// A sensor with no reading is NaN, which is never at or beyond a limit; a tank
+// with neither sensor reading has nothing to decide on and keeps its alarm.
+bool NoReadings(std::size_t t) {
+    return std::isnan(control::FirstSensor(t).TS) && std::isnan(control::SecondSensor(t).TS);
 }
 
 bool AllSwitchesOff() {
@@ -59,7 +67,7 @@ void Signal(std::size_t t, bool alarm, int panel, int led, int TankRecord::*flag
 // keeps its flag and its lamp.
 void LowAlarm() {
     for (std::size_t t = 0; t < kTanks; ++t) {
-        if (Tanks[t].Treatment.Micro != 1) continue;
+        if (Tanks[t].Treatment.Micro != 1 || NoReadings(t)) continue;
         const bool low = control::FirstSensor(t).TS <= Config.TALARMA ||
                          control::SecondSensor(t).TS <= Config.TALARMA;
         Signal(t, low, Panels.hAlarmTminPanel, kTankControls[t].LowLed, &TankRecord::ComATmin);
@@ -69,6 +77,7 @@ void LowAlarm() {
 
 void HighAlarm() {
     for (std::size_t t = 0; t < kTanks; ++t) {
+        if (NoReadings(t)) continue;
         const bool high =
             control::FirstSensor(t).TS >= Config.TMAX || control::SecondSensor(t).TS >= Config.TMAX;
         Signal(t, high, Panels.hAlarmTmaxPanel, kTankControls[t].HighLed, &TankRecord::ComATmax);

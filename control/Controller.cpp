@@ -1,6 +1,8 @@
 // Each tank's controller: the step of every control tick, the mode switch and
 // the manual output.
 
+#include <cmath>
+
 #include "app/Quelmara.h"
 #include "control/Control.h"
 #include "control/Members.h"
@@ -17,8 +19,17 @@ void ControlaTanque(int n) {
     if (c.Control == 1) {
         SetCtrlVal(Panels.hMainPanel, k.AutoLed, 1);
         SetCtrlAttribute(Panels.hMainPanel, k.Output, ATTR_DIMMED, 1);
-        // A step without a finite result holds the last output.
-        if (control::AutomaticStep(c, control::FirstSensor(t).TS, Config.Tank[t], Config.TMC))
+        // A step without a finite result holds the last output. A sensor with
+        // no reading (NaN) makes such a step; when the reading returns, the
+        // history starts from it and the held output, as on a switch to automatic.
+        const double pv = control::FirstSensor(t).TS;
+        if (std::isnan(pv)) {
+            c.Held = true;
+        } else if (c.Held) {
+            control::Preload(c, pv);
+            c.Held = false;
+        }
+        if (control::AutomaticStep(c, pv, Config.Tank[t], Config.TMC))
             SetCtrlVal(Panels.hMainPanel, k.Output, static_cast<double>(c.MAN));
     } else {
         SetCtrlVal(Panels.hMainPanel, k.AutoLed, 0);

@@ -131,15 +131,35 @@ private:
 
 constexpr std::int64_t kLongestMillis = 3'600'000;
 
+// The bounds and the fault code of the readings.
+void ReadLimits(const TableReader& r, ModbusSettings& m, std::optional<Error>& error) {
+    for (auto [key, bound] : {std::pair{"min", &m.reading_min}, std::pair{"max", &m.reading_max}}) {
+        if (r.Node(key) == nullptr) continue;
+        double v = 0.0;
+        r.Real(key, false, v, error);
+        if (!error) *bound = v;
+    }
+    if (!error && m.reading_min && m.reading_max && !(*m.reading_min < *m.reading_max))
+        error = r.At(*r.Node("max"), r.Name("max") + " must be more than " + r.Name("min"));
+    r.Integer("fault_code", 0, 65535, m.fault_code, error);
+}
+
+// `limits`: the readings' block, which also takes their bounds and fault code.
 std::optional<Error> ReadBlock(const TableReader& parent, std::string_view key, int count,
-                               bool fixedTable, RegisterBlock& block) {
+                               bool fixedTable, RegisterBlock& block,
+                               ModbusSettings* limits = nullptr) {
     std::optional<Error> error;
     const std::optional<TableReader> r = parent.Nested(key, error);
     if (error || !r) return error;
     if (fixedTable) {
         error = r->Unknown({"address", "scale", "offset", "signed"});
+    } else if (limits != nullptr) {
+        error = r->Unknown(
+            {"table", "address", "scale", "offset", "signed", "min", "max", "fault_code"});
     } else {
         error = r->Unknown({"table", "address", "scale", "offset", "signed"});
+    }
+    if (!fixedTable) {
         std::string table = TableName(block.table);
         r->Text("table", table, error);
         if (!error && table != "input" && table != "holding")
@@ -151,6 +171,7 @@ std::optional<Error> ReadBlock(const TableReader& parent, std::string_view key, 
     r->Real("scale", true, block.scale, error);
     r->Real("offset", false, block.offset, error);
     r->Boolean("signed", block.is_signed, error);
+    if (limits != nullptr) ReadLimits(*r, *limits, error);
     return error;
 }
 
@@ -174,7 +195,7 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
     if (!error && m.reconnect_delay_max < m.reconnect_delay_min)
         error = r.At(*r.Node("reconnect_delay_max_ms"),
                      r.Name("reconnect_delay_max_ms") + " is less than reconnect_delay_min_ms");
-    if (!error) error = ReadBlock(r, "readings", kSensorCount, false, m.readings);
+    if (!error) error = ReadBlock(r, "readings", kSensorCount, false, m.readings, &m);
     if (!error) error = ReadBlock(r, "outputs", kTankCount, true, m.outputs);
     return error;
 }

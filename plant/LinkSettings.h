@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +28,11 @@ struct ModbusSettings {
     int unit_id = 1;
     RegisterBlock readings{RegisterTable::Input, 0, 0.1, 0.0, true};    // S01..S12, deg F
     RegisterBlock outputs{RegisterTable::Holding, 0, 0.1, 0.0, false};  // tanks 1..6, percent
+    // A reading is a measurement only within these bounds (deg F; unset: the
+    // raw-reading control's range) and when its count is not the fault code.
+    std::optional<double> reading_min;
+    std::optional<double> reading_max;
+    std::uint16_t fault_code = 0x8000;
     std::chrono::milliseconds poll_period{500};
     std::chrono::milliseconds connect_timeout{2000};
     std::chrono::milliseconds response_timeout{1000};

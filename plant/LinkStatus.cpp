@@ -40,7 +40,7 @@ void LinkStatus::Down(const std::string& reason) {
 void LinkStatus::Set(std::string line) {
     if (line == line_) return;
     line_ = std::move(line);
-    panels_.SetStatusLine(line_);
+    panels_.SetStatusLine(line_, IsDown());
     if (console_) console_(line_);
 }
 

@@ -2,7 +2,7 @@
 
 // The link's state as the operator sees it: one line on the main panel, and the
 // same line on the console whenever it changes. While the link is down the
-// line says since when, from the run-time's clock.
+// line says since when, from the run-time's clock, and stands out.
 
 #include <ctime>
 #include <functional>

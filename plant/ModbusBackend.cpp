@@ -11,6 +11,12 @@ ModbusBackend::ModbusBackend(ModbusSettings settings) : settings_(std::move(sett
 ModbusBackend::~ModbusBackend() { Stop(); }
 
 void ModbusBackend::Begin(LinkContext& link) {
+    for (std::size_t s = 0; s < limits_.size(); ++s) {
+        const ReadingLimits range = link.Panels().RawRange(s);
+        limits_[s] = {settings_.reading_min.value_or(range.min),
+                      settings_.reading_max.value_or(range.max), settings_.fault_code};
+    }
+    link.Panels().WriteNoReadings();  // until the first good poll
     link.Status().Connecting(settings_.Describe());
     if (!worker_.joinable())
         worker_ = std::thread([this, shared = link.shared_from_this()] { Run(shared); });
@@ -39,7 +45,10 @@ bool ModbusBackend::Wait(std::chrono::milliseconds delay) {
 
 void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
     auto down = [&link](const Error& error) {
-        link->Post([reason = error.message](LinkContext& l) { l.Status().Down(reason); });
+        link->Post([reason = error.message](LinkContext& l) {
+            l.Panels().WriteNoReadings();
+            l.Status().Down(reason);
+        });
     };
     Result<ModbusClient> made = ModbusClient::Create(settings_);
     if (!made) {
@@ -81,7 +90,7 @@ Result<void> ModbusBackend::Cycle(ModbusClient& client, LinkContext& link) {
     if (!counts) return counts.error();
     Readings readings_f{};
     for (std::size_t s = 0; s < readings_f.size(); ++s)
-        readings_f[s] = settings_.readings.ToValue(counts.value()[s]);
+        readings_f[s] = Measured(counts.value()[s], settings_.readings, limits_[s]);
     link.Post([readings_f](LinkContext& l) { l.Panels().WriteReadings(readings_f); });
 
     std::optional<Outputs> outputs;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "plant/LinkSettings.h"
+#include "plant/Measurement.h"
 #include "plant/PlantBackend.h"
 #include "plant/ThermalModel.h"
 
@@ -36,6 +37,7 @@ private:
     bool Wait(std::chrono::milliseconds delay);
 
     ModbusSettings settings_;
+    std::array<ReadingLimits, kSensorCount> limits_{};  // set before the worker starts
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable wake_;

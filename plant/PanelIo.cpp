@@ -35,6 +35,10 @@ Result<bool> PanelIo::Bind() {
         const std::optional<Place> p = find(*config, name);
         if (!p) return Error{"the panel file has no control " + name};
         raw_[static_cast<std::size_t>(s)] = *p;
+        const ui::ControlDef& d = *config->Find(p->control)->def;
+        ReadingLimits& range = raw_range_[static_cast<std::size_t>(s)];
+        if (d.min) range.min = *d.min;
+        if (d.max) range.max = *d.max;
     }
     for (int t = 0; t < kTankCount; ++t) {
         const std::string name = Numbered("MAINPANEL_OUTPUT_T%d", t + 1);
@@ -53,6 +57,14 @@ void PanelIo::WriteReadings(const Readings& readings_f) {
         ui::SetCtrlVal(raw_[s].panel, raw_[s].control, readings_f[s]);
 }
 
+void PanelIo::WriteNoReadings() {
+    Readings none{};
+    none.fill(kNoReading);
+    WriteReadings(none);
+}
+
+ReadingLimits PanelIo::RawRange(std::size_t sensor) const { return raw_range_.at(sensor); }
+
 std::optional<Outputs> PanelIo::ReadOutputs() const {
     if (!bound_) return std::nullopt;
     Outputs percent{};
@@ -64,8 +76,10 @@ std::optional<Outputs> PanelIo::ReadOutputs() const {
     return percent;
 }
 
-void PanelIo::SetStatusLine(std::string_view text) {
-    if (bound_ && status_) ui::SetCtrlVal(status_->panel, status_->control, text);
+void PanelIo::SetStatusLine(std::string_view text, bool alert) {
+    if (!bound_ || !status_) return;
+    ui::SetCtrlVal(status_->panel, status_->control, text);
+    ui::SetCtrlAttribute(status_->panel, status_->control, ui::ATTR_ALERT, alert ? 1 : 0);
 }
 
 }  // namespace plant

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "plant/Measurement.h"
 #include "plant/Result.h"
 #include "plant/ThermalModel.h"
 
@@ -20,11 +21,15 @@ public:
     Result<bool> Bind();
     bool Bound() const { return bound_; }
 
-    // Writing runs no callback.
+    // Writing runs no callback. A NaN is a sensor with no reading.
     void WriteReadings(const Readings& readings_f);
+    void WriteNoReadings();
+    // The raw-reading control's range of a sensor (from 0), unbounded where it has none.
+    ReadingLimits RawRange(std::size_t sensor) const;
     std::optional<Outputs> ReadOutputs() const;
-    // Does nothing when the main panel has no status line.
-    void SetStatusLine(std::string_view text);
+    // Does nothing when the main panel has no status line. `alert` makes it
+    // stand out.
+    void SetStatusLine(std::string_view text, bool alert);
 
 private:
     struct Place {
@@ -34,6 +39,7 @@ private:
 
     bool bound_ = false;
     std::array<Place, kSensorCount> raw_{};
+    std::array<ReadingLimits, kSensorCount> raw_range_{};
     std::array<Place, kTankCount> output_{};
     std::optional<Place> status_;
 };

@@ -11,7 +11,10 @@ namespace {
 class UnlinkedBackend final : public PlantBackend {
 public:
     explicit UnlinkedBackend(std::string reason) : reason_(std::move(reason)) {}
-    void Begin(LinkContext& link) override { link.Status().Down(reason_ + "; no plant is linked"); }
+    void Begin(LinkContext& link) override {
+        link.Panels().WriteNoReadings();
+        link.Status().Down(reason_ + "; no plant is linked");
+    }
     void AfterTick(LinkContext& /*link*/) override {}
 
 private:

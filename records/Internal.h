@@ -4,7 +4,8 @@
 
 #include <string>
 
-// `value` printed with a one-value printf format, however long the text.
+// `value` printed with a one-value printf format, however long the text; NaN
+// (a sensor with no reading) as "----" in the same field width.
 std::string FormatReal(const char* format, double value);
 
 // Sets printing on (1) or off (0) in full: the flag, the printer lamps, the

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CNumbers.h"
 #include "app/Quelmara.h"
@@ -16,9 +18,27 @@ constexpr const char* kImageFolder = "c:/Respaldo de Tratamientos/";
 constexpr std::size_t kNameScanStart = 26;
 constexpr int kLastRow = kTableRows - 1;
 
+// "----" in the field width of a one-value printf format ("    ----" for
+// "%8.1f"): a sensor with no reading is never written as a number.
+std::string NoValue(const char* format) {
+    const char* percent = std::strchr(format, '%');
+    if (percent == nullptr) return format;
+    const char* p = percent + 1;
+    bool left = false;
+    for (; *p != '\0' && std::strchr("-+ #0", *p) != nullptr; ++p) left = left || *p == '-';
+    std::size_t width = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) width = width * 10 + static_cast<std::size_t>(*p - '0');
+    while (*p != '\0' && std::strchr(".0123456789lL", *p) != nullptr) ++p;
+    if (*p != '\0') ++p;  // the conversion
+    std::string field = "----";
+    if (field.size() < width) field.insert(left ? field.size() : 0, width - field.size(), ' ');
+    return std::string(format, percent) + field + p;
+}
+
 }  // namespace
 
 std::string FormatReal(const char* format, double value) {
+    if (std::isnan(value)) return NoValue(format);
     const CNumbers numbers;
     const int length = std::snprintf(nullptr, 0, format, value);
     std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');

@@ -36,6 +36,7 @@ struct Control {
     double real_value = 0.0;  // float controls hold a float-rounded value
     std::string text_value;
     bool dimmed = false;
+    bool alert = false;              // drawn to stand out
     std::vector<std::string> cells;  // table: row-major, rows x columns
     StripChartState chart;
     TimerState timer;
@@ -68,6 +69,7 @@ public:
     virtual void PanelShown(const Panel& /*panel*/, bool /*shown*/) {}
     virtual void ValueChanged(const Panel& /*panel*/, const Control& /*control*/) {}
     virtual void DimmedChanged(const Panel& /*panel*/, const Control& /*control*/) {}
+    virtual void AlertChanged(const Panel& /*panel*/, const Control& /*control*/) {}
     virtual void CellChanged(const Panel& /*panel*/, const Control& /*control*/, int /*column*/,
                              int /*row*/) {}
     virtual void ChartPlotted(const Panel& /*panel*/, const Control& /*control*/) {}

@@ -153,6 +153,14 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
+    if (attribute == ATTR_ALERT) {
+        const bool alert = value != 0;
+        if (t.control->alert != alert) {
+            t.control->alert = alert;
+            E().Notify([&](ModelObserver& o) { o.AlertChanged(*t.panel, *t.control); });
+        }
+        return 0;
+    }
     if (attribute != ATTR_DIMMED) return kErrBadAttribute;
     const bool dimmed = value != 0;
     if (t.control->dimmed != dimmed) {
@@ -163,7 +171,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
-    if (attribute == ATTR_DIMMED)
+    if (attribute == ATTR_DIMMED || attribute == ATTR_ALERT)
         return SetCtrlAttribute(panel, control, attribute, static_cast<int>(value));
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
@@ -177,6 +185,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
 int GetCtrlAttribute(int panel, int control, int attribute, int& value) {
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
+    if (attribute == ATTR_ALERT) {
+        value = t.control->alert ? 1 : 0;
+        return 0;
+    }
     if (attribute != ATTR_DIMMED) return kErrBadAttribute;
     value = t.control->dimmed ? 1 : 0;
     return 0;

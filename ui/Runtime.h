@@ -15,6 +15,8 @@ inline constexpr int EVENT_TIMER_TICK = 15;
 
 inline constexpr int ATTR_DIMMED = 500;
 inline constexpr int ATTR_INTERVAL = 1270;
+// Our own: a control that must stand out (int 0/1), drawn in alarm colours.
+inline constexpr int ATTR_ALERT = 20001;
 
 inline constexpr int VAL_DOUBLE = 4;  // data type code of PlotStripChart
 
@@ -61,7 +63,8 @@ int SetCtrlVal(int panel, int control, double value);
 int SetCtrlVal(int panel, int control, std::string_view text);
 int SetCtrlVal(int panel, int control, const char* text);
 
-// ATTR_DIMMED (int 0/1) on any control; ATTR_INTERVAL (seconds) on timers.
+// ATTR_DIMMED and ATTR_ALERT (int 0/1) on any control; ATTR_INTERVAL (seconds)
+// on timers.
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int GetCtrlAttribute(int panel, int control, int attribute, int& value);

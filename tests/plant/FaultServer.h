@@ -1,7 +1,8 @@
 #pragma once
 
 // A Modbus TCP server on loopback that answers its first request well and every
-// later one with the fault the test chose: short, garbled or wrong replies.
+// later one with the fault the test chose: short, garbled or wrong replies; or
+// every request well (None), or none at all (NeverAnswer).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +18,8 @@
 namespace plant_test {
 
 enum class Fault {
+    None,
+    NeverAnswer,
     ShortThenSilent,
     ShortThenClose,
     WrongTransaction,
@@ -30,7 +33,10 @@ enum class Fault {
 
 class FaultServer {
 public:
-    FaultServer(Fault fault, std::uint16_t value) : fault_(fault), value_(value) {
+    FaultServer(Fault fault, std::uint16_t value) : FaultServer(fault, std::vector{value}) {}
+    // Register n holds values[n % values.size()].
+    FaultServer(Fault fault, std::vector<std::uint16_t> values)
+        : fault_(fault), values_(std::move(values)) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -88,8 +94,9 @@ private:
             if (length < 2 || length > 254) return;
             Bytes pdu(length - 1);
             if (!ReadExactly(fd, pdu.data(), pdu.size())) return;
+            if (fault_ == Fault::NeverAnswer) continue;
             Bytes reply = Good(header, pdu);
-            if (answered_++ > 0) {
+            if (answered_++ > 0 && fault_ != Fault::None) {
                 reply = Faulty(reply);
                 if (fault_ == Fault::ShortThenClose) {
                     Send(fd, reply);
@@ -103,11 +110,14 @@ private:
     Bytes Good(const std::uint8_t* header, const Bytes& pdu) const {
         Bytes body{pdu[0]};
         if (pdu[0] == 3 || pdu[0] == 4) {
+            const int first = (pdu[1] << 8) | pdu[2];
             const int count = (pdu[3] << 8) | pdu[4];
             body.push_back(static_cast<std::uint8_t>(2 * count));
             for (int i = 0; i < count; ++i) {
-                body.push_back(static_cast<std::uint8_t>(value_ >> 8));
-                body.push_back(static_cast<std::uint8_t>(value_ & 0xFF));
+                const std::uint16_t v =
+                    values_[static_cast<std::size_t>(first + i) % values_.size()];
+                body.push_back(static_cast<std::uint8_t>(v >> 8));
+                body.push_back(static_cast<std::uint8_t>(v & 0xFF));
             }
         } else {  // write multiple registers: echo address and quantity
             body.insert(body.end(), pdu.begin() + 1, pdu.begin() + 5);
@@ -123,6 +133,9 @@ private:
 
     Bytes Faulty(Bytes r) const {
         switch (fault_) {
+            case Fault::None:
+            case Fault::NeverAnswer:
+                break;
             case Fault::ShortThenSilent:
             case Fault::ShortThenClose:
                 r.resize(9);
@@ -158,7 +171,7 @@ private:
     }
 
     Fault fault_;
-    std::uint16_t value_;
+    std::vector<std::uint16_t> values_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

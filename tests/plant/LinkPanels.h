@@ -81,7 +81,7 @@ inline std::string LinkPanelFile(bool withStatusLine) {
         char name[32];
         std::snprintf(name, sizeof name, "CONFIGPANEL_RAW_S%02d", n);
         t += Control(name, 100 + n, "numeric", "double",
-                     "value = -1.0\nmin = -10000.0\nmax = 10000.0");
+                     "value = -1.0\nmin = -100.0\nmax = 1000.0");  // as the program's
     }
     return t;
 }
@@ -110,6 +110,15 @@ inline std::string StatusLine() {
     std::string text;
     ui::GetCtrlVal(p->handle, p->FindByConstant("MAINPANEL_LINKSTATUS")->def->number, text);
     return text;
+}
+
+// Whether the status line stands out.
+inline bool StatusAlert() {
+    ui::Panel* p = ui::Engine::Get().FindPanelByConstant("MAINPANEL");
+    int alert = 0;
+    ui::GetCtrlAttribute(p->handle, p->FindByConstant("MAINPANEL_LINKSTATUS")->def->number,
+                         ui::ATTR_ALERT, alert);
+    return alert == 1;
 }
 
 inline void SetOutput(int tank, double percent) {

@@ -28,6 +28,9 @@ address = 100
 scale = 0.01
 offset = -40.0
 signed = false
+min = 32
+max = 250.5
+fault_code = 0xFFFF
 [modbus.outputs]
 address = 200
 scale = 1
@@ -49,6 +52,9 @@ signed = true
     EXPECT_DOUBLE_EQ(m.readings.scale, 0.01);
     EXPECT_DOUBLE_EQ(m.readings.offset, -40.0);
     EXPECT_FALSE(m.readings.is_signed);
+    EXPECT_EQ(m.reading_min, 32.0);
+    EXPECT_EQ(m.reading_max, 250.5);
+    EXPECT_EQ(m.fault_code, 0xFFFF);
     EXPECT_EQ(m.outputs.address, 200);
     EXPECT_DOUBLE_EQ(m.outputs.scale, 1.0);
     EXPECT_TRUE(m.outputs.is_signed);
@@ -65,6 +71,9 @@ TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
     EXPECT_EQ(m.readings.address, 0);
     EXPECT_DOUBLE_EQ(m.readings.scale, 0.1);
     EXPECT_TRUE(m.readings.is_signed);
+    EXPECT_FALSE(m.reading_min);  // the raw-reading controls' range
+    EXPECT_FALSE(m.reading_max);
+    EXPECT_EQ(m.fault_code, 0x8000);
     EXPECT_EQ(m.outputs.address, 0);
     EXPECT_DOUBLE_EQ(m.outputs.scale, 0.1);
     EXPECT_FALSE(m.outputs.is_signed);
@@ -127,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"address_past_end",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\naddress = 65530\n",
                 "modbus.readings.address must be from 0 to 65524"},
+        Damaged{
+            "range_reversed",
+            "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\nmin = 50\nmax = 50\n",
+            "Qmlink.toml:6: modbus.readings.max must be more than modbus.readings.min"},
+        Damaged{
+            "fault_code_range",
+            "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\nfault_code = 65536\n",
+            "modbus.readings.fault_code must be from 0 to 65535"},
+        Damaged{"outputs_no_range",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\nmax = 100\n",
+                "unknown key \"max\""},
         Damaged{"both_kinds", "link = \"simulated\"\n[modbus]\nhost = \"h\"\n",
                 "[modbus] given, but link is \"simulated\""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,9 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <random>
 
 #include "ChildProcess.h"
 #include "FaultServer.h"
@@ -24,7 +28,13 @@ namespace {
 using namespace std::chrono_literals;
 using plant_test::ChildProcess;
 using plant_test::Raw;
+using plant_test::StatusAlert;
 using plant_test::StatusLine;
+
+bool NoReading(double raw) { return std::isnan(raw); }
+bool AllNoReading(const std::vector<double>& raw) {
+    return std::all_of(raw.begin(), raw.end(), NoReading);
+}
 
 ui::SystemClock& RealClock() {
     static ui::SystemClock clock;
@@ -156,8 +166,9 @@ TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
     ASSERT_TRUE(plant);
     StartLink(Settings(port));
     ASSERT_TRUE(WaitForUp(5s)) << Status();
-    ASSERT_TRUE(loop->WaitUntil([] { return Raw(12) != -1.0; }, 5s));
+    ASSERT_TRUE(loop->WaitUntil([] { return !NoReading(Raw(12)); }, 5s));
     for (double r : AllRaw()) EXPECT_NEAR(r, 70.0, 0.6);
+    EXPECT_FALSE(loop->On(StatusAlert));
 
     loop->On([] {
         plant_test::SetOutput(2, 55.5);
@@ -181,6 +192,7 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
     const std::string script = QUELMARA_SOURCE_DIR "/tests/plant/modbus-serial-server.js";
     ASSERT_TRUE(std::filesystem::exists(QUELMARA_SOURCE_DIR "/tests/plant/node_modules"))
         << "install the npm server first: bash tests/plant/install-npm.sh";
+    // 3276.7 F lies beyond the raw-reading control's range, -32768 is the fault code.
     const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
     // Another test may take the free port before node binds it: then try another.
     int port = 0;
@@ -199,9 +211,14 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
 
     StartLink(Settings(port));
     ASSERT_TRUE(WaitForUp(5s)) << Status();
-    ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) != -1.0; }, 5s));
+    ASSERT_TRUE(loop->WaitUntil([] { return !NoReading(Raw(1)); }, 5s));
     const std::vector<double> raw = AllRaw();
-    for (std::size_t s = 0; s < counts.size(); ++s) EXPECT_NEAR(raw[s], counts[s] / 10.0, 1e-9);
+    for (std::size_t s = 0; s < counts.size(); ++s) {
+        if (s == 4 || s == 5)
+            EXPECT_TRUE(NoReading(raw[s])) << raw[s];
+        else
+            EXPECT_NEAR(raw[s], counts[s] / 10.0, 1e-9);
+    }
 
     loop->On([] {
         plant_test::SetOutput(3, 42.5);
@@ -232,11 +249,12 @@ TEST_F(ModbusLink, SurvivesAHungStoppedAndRestartedServerWithoutStallingTheLoop)
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         plant->Signal(SIGSTOP);  // hung: connections are taken, nothing answers
         ASSERT_TRUE(WaitForDown(6s, "timed out")) << Status();
-        const std::vector<double> held = AllRaw();
-        std::this_thread::sleep_for(1s);
-        EXPECT_EQ(AllRaw(), held) << "the raw readings keep their last values while down";
+        EXPECT_TRUE(AllNoReading(AllRaw())) << "a lost link leaves no last value standing";
+        EXPECT_TRUE(loop->On(StatusAlert));
         plant->Signal(SIGCONT);
         ASSERT_TRUE(WaitForUp(6s)) << Status();
+        EXPECT_TRUE(loop->WaitUntil([] { return !NoReading(Raw(1)); }, 2s));
+        EXPECT_FALSE(loop->On(StatusAlert));
 
         plant->Kill();  // stopped
         ASSERT_TRUE(WaitForDown(5s)) << Status();
@@ -285,8 +303,8 @@ struct WrongReply {
 
 class ModbusLinkFaults : public ModbusLink, public ::testing::WithParamInterface<WrongReply> {};
 
-// A wrong reply is an error of the link: it is down, the readings keep their
-// last values, and the program goes on. libmodbus ignores the protocol id and
+// A wrong reply is an error of the link: it is down, its sensors have no
+// reading, and the program goes on. libmodbus ignores the protocol id and
 // the header's length, so a reply wrong only there still carries its values.
 TEST_P(ModbusLinkFaults, AreErrorsOfTheLink) {
     plant_test::Watchdog watchdog(60s);
@@ -296,11 +314,11 @@ TEST_P(ModbusLinkFaults, AreErrorsOfTheLink) {
     plant::ModbusSettings m = Settings(server.Port());
     m.response_timeout = 300ms;
     StartLink(m);
-    ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) == 70.0; }, 5s)) << Status();
     if (c.reason != nullptr) {
         ASSERT_TRUE(WaitForDown(5s, c.reason)) << Status();
     } else {
         ASSERT_TRUE(WaitForUp(5s)) << Status();
+        ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) == 70.0; }, 5s)) << Status();
     }
     std::this_thread::sleep_for(1s);
     if (c.reason != nullptr) {
@@ -308,7 +326,10 @@ TEST_P(ModbusLinkFaults, AreErrorsOfTheLink) {
     } else {
         EXPECT_TRUE(WaitForUp(0ms)) << Status();
     }
-    EXPECT_EQ(AllRaw(), std::vector<double>(12, 70.0));
+    if (c.reason != nullptr)
+        EXPECT_TRUE(AllNoReading(AllRaw()));
+    else
+        EXPECT_EQ(AllRaw(), std::vector<double>(12, 70.0));
     if (c.reconnects)
         EXPECT_GE(server.Connections(), 2);
     else
@@ -328,6 +349,116 @@ INSTANTIATE_TEST_SUITE_P(
         WrongReply{"wrong_protocol", plant_test::Fault::WrongProtocol, nullptr, false},
         WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the twelve registers hold, and what the raw-reading controls then show:
+// a value, or no reading (NaN).
+struct RegisterData {
+    const char* name;
+    std::optional<double> min, max;      // the settings' bounds; unset: the control's range
+    std::optional<std::uint16_t> fault;  // the settings' fault code; unset: 0x8000
+    std::vector<std::uint16_t> counts;   // tenths of a degree F, signed
+    std::vector<double> expected;        // NaN: no reading
+};
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+class ModbusReadings : public ModbusLink, public ::testing::WithParamInterface<RegisterData> {};
+
+// The link is up and polls well; a register is a measurement only within the
+// range and when it is not the fault code.
+TEST_P(ModbusReadings, AreMeasurementsOnlyWhenPlausible) {
+    plant_test::Watchdog watchdog(60s);
+    const RegisterData& c = GetParam();
+    plant_test::FaultServer server(plant_test::Fault::None, c.counts);
+    ASSERT_GT(server.Port(), 0);
+    plant::ModbusSettings m = Settings(server.Port());
+    m.reading_min = c.min;
+    m.reading_max = c.max;
+    if (c.fault) m.fault_code = *c.fault;
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    const std::vector<double> expected = c.expected;
+    ASSERT_TRUE(loop->WaitUntil(
+        [&] {
+            for (std::size_t s = 0; s < 12; ++s) {
+                const double e = expected[s % expected.size()];
+                const double r = Raw(static_cast<int>(s) + 1);
+                if (NoReading(e) ? !NoReading(r) : std::fabs(r - e) > 1e-9) return false;
+            }
+            return true;
+        },
+        5s))
+        << ::testing::PrintToString(AllRaw());
+    EXPECT_FALSE(loop->On(StatusAlert));  // implausible values do not make the link down
+}
+
+std::uint16_t Count(int tenths) { return static_cast<std::uint16_t>(tenths & 0xFFFF); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, ModbusReadings,
+    ::testing::Values(
+        // Zero lies within the control's range (-100..1000 F): a plausible 0.0 F.
+        RegisterData{"zeros", {}, {}, {}, {0}, {0.0}},
+        // A plant whose sensors never read below freezing says so and is safe from zeros.
+        RegisterData{"zeros_below_a_set_min", 32.0, {}, {}, {0}, {kNone}},
+        RegisterData{"fault_code", {}, {}, {}, {0x8000}, {kNone}},
+        RegisterData{
+            "control_range",
+            {},
+            {},
+            {},
+            {Count(10000), Count(10001), Count(-1000), Count(-1001), Count(32767), Count(705)},
+            {1000.0, kNone, -100.0, kNone, kNone, 70.5}},
+        RegisterData{"set_range_and_fault_code",
+                     32.0,
+                     300.0,
+                     0xFFFF,
+                     {Count(320), Count(319), Count(3000), Count(3001), 0xFFFF, 0x8000},
+                     {32.0, kNone, 300.0, kNone, kNone, kNone}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random register data is never shown as a temperature outside the range.
+TEST_F(ModbusLink, RandomRegisterDataGivesNoImplausibleReading) {
+    plant_test::Watchdog watchdog(60s);
+    std::mt19937 random(12);
+    std::vector<std::uint16_t> counts(12);
+    for (auto& c : counts) c = static_cast<std::uint16_t>(random());
+    plant_test::FaultServer server(plant_test::Fault::None, counts);
+    StartLink(Settings(server.Port()));
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    std::this_thread::sleep_for(300ms);
+    const std::vector<double> raw = AllRaw();
+    int measured = 0;
+    for (std::size_t s = 0; s < 12; ++s) {
+        const double value = static_cast<std::int16_t>(counts[s]) / 10.0;
+        if (value >= -100.0 && value <= 1000.0 && counts[s] != 0x8000) {
+            EXPECT_NEAR(raw[s], value, 1e-9) << s;
+            ++measured;
+        } else {
+            EXPECT_TRUE(NoReading(raw[s])) << s << ": " << raw[s];
+        }
+    }
+    EXPECT_LT(measured, 12);
+}
+
+// Before the first good poll there is no reading, not the panel file's value.
+class ModbusLinkUnanswered : public ModbusLink, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModbusLinkUnanswered, HasNoReadings) {
+    plant_test::Watchdog watchdog(60s);
+    plant_test::FaultServer silent(plant_test::Fault::NeverAnswer, 700);
+    plant::ModbusSettings m = Settings(GetParam() ? silent.Port() : FreePort());
+    m.response_timeout = 300ms;
+    StartLink(m);
+    EXPECT_TRUE(AllNoReading(AllRaw())) << ::testing::PrintToString(AllRaw());
+    ASSERT_TRUE(WaitForDown(5s)) << Status();
+    EXPECT_TRUE(loop->On(StatusAlert));
+    EXPECT_TRUE(AllNoReading(AllRaw())) << ::testing::PrintToString(AllRaw());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "never_answers" : "not_there");
+});
 
 TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {
     plant::ReconnectDelay delay(100ms, 700ms);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -52,6 +53,7 @@ TEST_F(SimulatedLink, HeatsATankAtFullOutputAndLetsItCoolAtNone) {
     auto link = Start(plant::LinkSettings{plant::SimulatedSettings{1}});
     EXPECT_EQ(StatusLine(), "Plant link: simulated plant (seed 1)");
     EXPECT_EQ(console, std::vector<std::string>{"Plant link: simulated plant (seed 1)"});
+    EXPECT_FALSE(plant_test::StatusAlert());
     for (int s = 1; s <= 12; ++s) EXPECT_NEAR(Raw(s), 70.0, 0.6) << s;
 
     SetOutput(1, 100.0);
@@ -89,14 +91,15 @@ TEST_F(SimulatedLink, TheSameSeedGivesTheSameReadingsOnTheVirtualClock) {
     EXPECT_NE(run(6), first);
 }
 
-TEST_F(SimulatedLink, WritesNothingWhenTheSettingsAreDamaged) {
+TEST_F(SimulatedLink, HasNoReadingsWhenTheSettingsAreDamaged) {
     auto link = Start(plant::Error{"Qmlink.toml:3: unknown key \"hots\""});
     const std::string line = "Plant link DOWN since " + StartTime() +
                              " (Qmlink.toml:3: unknown key \"hots\"; no plant is linked)";
     EXPECT_EQ(StatusLine(), line);
     EXPECT_EQ(console, std::vector<std::string>{line});
     Advance(30);
-    EXPECT_EQ(AllRaw(), std::vector<double>(12, -1.0));  // the panel file's initial values
+    for (double r : AllRaw()) EXPECT_TRUE(std::isnan(r)) << r;  // not the panel file's -1.0
+    EXPECT_TRUE(plant_test::StatusAlert());
     EXPECT_EQ(console.size(), 1u);
 }
 

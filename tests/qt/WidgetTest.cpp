@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cmath>
+#include <limits>
 
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/ButtonControl.h"
 #include "ui/qt/ChartControl.h"
 #include "ui/qt/LedControl.h"
+#include "ui/qt/Look.h"
 #include "ui/qt/NumberField.h"
 #include "ui/qt/NumericControl.h"
 #include "ui/qt/SwitchControl.h"
@@ -201,6 +204,42 @@ TEST_F(WidgetTest, WidgetsDrawWhatTheSystemWrites) {
     ui::SetCtrlVal(panel, kDouble, 123.45);
     EXPECT_EQ(Field(kDouble)->text(), "123.5");
     EXPECT_TRUE(calls.empty());  // writes by the system run no callback
+}
+
+// NaN is a value that is not there (a sensor with no reading): never a number,
+// nor the last one shown, and nothing to commit or step from.
+TEST_F(WidgetTest, ANumberThatIsNotThereShowsAsDashes) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    ui::SetCtrlVal(panel, kIndicator, 72.25);
+    ui::SetCtrlVal(panel, kIndicator, none);
+    EXPECT_EQ(Field(kIndicator)->text(), "----");
+    ui::SetCtrlVal(panel, kIndicator, 68.0);
+    EXPECT_EQ(Field(kIndicator)->text(), "68.0");
+
+    ui::SetCtrlVal(panel, kDouble, none);
+    EXPECT_EQ(Field(kDouble)->text(), "----");
+    Field(kDouble)->setFocus();
+    QTest::keyClick(Field(kDouble), Qt::Key_Return);
+    QTest::keyClick(Field(kDouble), Qt::Key_Up);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(std::isnan(Model(kDouble).real_value));
+    EXPECT_EQ(Field(kDouble)->text(), "----");
+}
+
+TEST_F(WidgetTest, AnAlertTextStandsOutInAlarmRed) {
+    auto* text = Widget<ui::qt::TextControl>(panel, kText);
+    auto fill = [text] {
+        const QImage image = text->Body()->grab().toImage();
+        return image.pixelColor(1, image.height() / 2);
+    };
+    const QColor plain = fill();
+    ASSERT_EQ(ui::SetCtrlAttribute(panel, kText, ui::ATTR_ALERT, 1), 0);
+    int alert = 0;
+    ASSERT_EQ(ui::GetCtrlAttribute(panel, kText, ui::ATTR_ALERT, alert), 0);
+    EXPECT_EQ(alert, 1);
+    EXPECT_EQ(fill(), ui::qt::Look::LampOn("red"));
+    ASSERT_EQ(ui::SetCtrlAttribute(panel, kText, ui::ATTR_ALERT, 0), 0);
+    EXPECT_EQ(fill(), plain);
 }
 
 TEST_F(WidgetTest, TableHasItsTitlesAndEveryRowInSight) {

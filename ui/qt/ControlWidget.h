@@ -23,6 +23,7 @@ public:
     // The model changed: draw it again.
     virtual void Refresh() = 0;
     virtual void RefreshDimmed() { setEnabled(!control_->dimmed); }
+    virtual void RefreshAlert() {}
     virtual void CellChanged(int /*column*/, int /*row*/) {}
     virtual void Plotted() {}
     // The control without its label (for an image without the label).

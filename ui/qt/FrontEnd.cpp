@@ -80,6 +80,10 @@ void FrontEnd::DimmedChanged(const Panel& panel, const Control& control) {
     if (ControlWidget* c = Find(panel.handle, control.def->number)) c->RefreshDimmed();
 }
 
+void FrontEnd::AlertChanged(const Panel& panel, const Control& control) {
+    if (ControlWidget* c = Find(panel.handle, control.def->number)) c->RefreshAlert();
+}
+
 void FrontEnd::CellChanged(const Panel& panel, const Control& control, int column, int row) {
     if (ControlWidget* c = Find(panel.handle, control.def->number)) c->CellChanged(column, row);
 }

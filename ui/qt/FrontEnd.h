@@ -28,6 +28,7 @@ public:
     void PanelShown(const Panel& panel, bool shown) override;
     void ValueChanged(const Panel& panel, const Control& control) override;
     void DimmedChanged(const Panel& panel, const Control& control) override;
+    void AlertChanged(const Panel& panel, const Control& control) override;
     void CellChanged(const Panel& panel, const Control& control, int column, int row) override;
     void ChartPlotted(const Panel& panel, const Control& control) override;
 

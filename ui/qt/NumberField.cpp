@@ -61,8 +61,17 @@ double NumberField::ModelValue() const {
 
 void NumberField::ShowModelValue() {
     const QSignalBlocker block(this);
-    setValue(ModelValue());
+    const double v = ModelValue();
+    const bool had = no_value_;
+    no_value_ = std::isnan(v);
+    setValue(no_value_ ? 0.0 : v);
+    if (no_value_ != had)
+        lineEdit()->setText(textFromValue(value()));  // the same number, another text
     edited_ = false;
+}
+
+QString NumberField::textFromValue(double value) const {
+    return no_value_ ? QStringLiteral("----") : QDoubleSpinBox::textFromValue(value);
 }
 
 std::optional<double> NumberField::TypedValue() {
@@ -84,6 +93,7 @@ void NumberField::stepBy(int steps) {
     if (isReadOnly() || !isEnabled()) return;
     // From what was typed, if anything, so that an edit and a step agree.
     const double base = edited_ ? TypedValue().value_or(ModelValue()) : ModelValue();
+    if (std::isnan(base)) return;  // no value to step from
     Commit(base + steps * singleStep());
 }
 
@@ -95,7 +105,8 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (isReadOnly()) return;
     if (!edited_) {
-        Commit(ModelValue());  // Enter on an unchanged field commits the value it holds
+        // Enter on an unchanged field commits the value it holds, if it holds one.
+        if (!std::isnan(ModelValue())) Commit(ModelValue());
         return;
     }
     if (const auto typed = TypedValue())

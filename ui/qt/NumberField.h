@@ -2,7 +2,8 @@
 
 // The entry field of a numeric control. It commits on Enter, on an arrow step
 // and when focus leaves after the operator changed the text; the value shown
-// is always the model's, set back after every commit.
+// is always the model's, set back after every commit. A NaN is a value that
+// is not there (a sensor with no reading) and shows as "----".
 
 #include <QDoubleSpinBox>
 #include <functional>
@@ -22,6 +23,7 @@ public:
     void ShowModelValue();
 
     void stepBy(int steps) override;
+    QString textFromValue(double value) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,6 +39,7 @@ private:
     const Control& control_;
     std::function<void(double)> commit_;
     bool edited_ = false;
+    bool no_value_ = false;  // the model holds NaN
 };
 
 }  // namespace ui::qt

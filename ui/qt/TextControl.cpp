@@ -21,6 +21,7 @@ TextControl::TextControl(const Panel& panel, const Control& control, QWidget* pa
     value_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PlaceWithCaption(caption, value_, above, d.width / 2);
     Refresh();
+    RefreshAlert();
 }
 
 void TextControl::Refresh() {
@@ -29,6 +30,14 @@ void TextControl::Refresh() {
     // Long texts get a smaller font rather than losing their end.
     const int room = Def().label.empty() || Def().height >= 40 ? Def().width : Def().width / 2;
     value_->setFont(Look::Fit(font_, text.section('\n', 0, 0), room - 2));
+}
+
+void TextControl::RefreshAlert() {
+    value_->setStyleSheet(
+        Model().alert
+            ? QStringLiteral("QLabel { background: %1; color: white; padding-left: 4px; }")
+                  .arg(Look::LampOn("red").name())
+            : QString());
 }
 
 QString TextControl::Shown() const { return value_->text(); }

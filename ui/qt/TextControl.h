@@ -16,6 +16,8 @@ public:
     TextControl(const Panel& panel, const Control& control, QWidget* parent);
 
     void Refresh() override;
+    // An alert line (the plant link down) is white on alarm red.
+    void RefreshAlert() override;
     QWidget* Body() override;
     QString Shown() const;
 
