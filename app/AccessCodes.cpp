@@ -15,6 +15,7 @@
 #include "app/Fault.h"
 #include "app/Quelmara.h"
 #include "app/Settings.h"
+#include "ui/DataFile.h"
 
 using namespace ui;
 
@@ -51,20 +52,17 @@ void WarnIfShared(const char* file) {
 // the start-code file is missing or damaged: then the start panel cannot be
 // passed.
 std::optional<int> StartCode() {
-    std::FILE* file = std::fopen(kStartCodeFile, "r");
-    if (file == nullptr) {
+    using Status = ui::DataFileText::Status;
+    const ui::DataFileText file = ui::ReadDataFile(kStartCodeFile, kStartCodeFileLimit);
+    if (file.status == Status::Missing || file.status == Status::Unusable) {
         std::fprintf(stderr,
                      "%s: cannot read the start code (%s); the system cannot be entered until "
                      "the installation's set-up has made it\n",
-                     kStartCodeFile, std::strerror(errno));
+                     kStartCodeFile, file.why.c_str());
         return std::nullopt;
     }
-    char text[64];
-    const std::size_t n = std::fread(text, 1, sizeof text, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
     WarnIfShared(kStartCodeFile);
-    auto code = failed || n == sizeof text ? std::nullopt : ParseStartCode(std::string(text, n));
+    auto code = file.status == Status::Read ? ParseStartCode(file.text) : std::nullopt;
     if (!code)
         std::fprintf(stderr,
                      "%s: damaged, it must hold one number of at most eight digits; the system "
@@ -150,7 +148,9 @@ int ChangeCode(int event, const CodeGuard& g) {
 
 void LoadAccessCodes() {
     StoredCodes stored{Codes.PCTRLR, Codes.PCALR};
-    if (std::FILE* VarPss = std::fopen(kAccessCodeFile, "r")) {
+    ui::DataFileText file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
+    std::string why;
+    if (std::FILE* VarPss = StreamOf(file, why)) {
         auto fault = ReadCodes(VarPss, stored);
         std::fclose(VarPss);
         WarnIfShared(kAccessCodeFile);
@@ -159,7 +159,7 @@ void LoadAccessCodes() {
         else
             Codes.loaded = true;
     } else {
-        ReportFileFault(kAccessCodeFile, std::strerror(errno));
+        ReportFileFault(kAccessCodeFile, why);
     }
     Codes.PCTRLR = WrapSub(stored.control, AccessCodeOffset);
     Codes.PCALR = WrapSub(stored.calibration, AccessCodeOffset);

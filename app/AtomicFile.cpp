@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,18 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a link at `path` leads to, or `path` itself when it is no link.
+std::optional<std::string> FollowLink(const std::string& path, std::string& target) {
+    struct stat st {};
+    target = path;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return Fault("cannot follow the link", path);
+    target = real;
+    std::free(real);
+    return std::nullopt;
+}
+
 bool WriteAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());
@@ -44,8 +57,12 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view content,
+std::optional<std::string> ReplaceFile(const std::string& named, std::string_view content,
                                        mode_t mode) {
+    // A file kept elsewhere through a link keeps its link: its target is
+    // replaced, through a temporary file beside it.
+    std::string path;
+    if (auto fault = FollowLink(named, path)) return fault;
     const std::string temp = path + ".new";
     const std::optional<mode_t> finalMode = ModeFor(path, mode);
     // A file that could not be opened for writing in place is not replaced

@@ -15,7 +15,9 @@ inline constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
 
 // Writes `content` to `path` through a temporary file beside it ("<path>.new"),
 // flushed to disk, then renamed over `path`. `mode` is the new file's mode, or
-// kKeepMode. On failure the file at `path` is untouched, the temporary file is
-// removed and the result says what failed; on success the result is empty.
+// kKeepMode. A symbolic link at `path` stays: the file it leads to is replaced
+// the same way, beside that file. On failure the file at `path` is untouched,
+// the temporary file is removed and the result says what failed; on success
+// the result is empty.
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view content,
                                        mode_t mode);

@@ -4,6 +4,7 @@
 // code and the calibration code, each stored with AccessCodeOffset added) and
 // the installation's start-code file "Qmstart.txt".
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,6 +12,10 @@
 
 inline constexpr const char* kAccessCodeFile = "Qmsys.txt";
 inline constexpr const char* kStartCodeFile = "Qmstart.txt";
+// The most each file may hold: far more than two codes take, and the start
+// code's room for one number amid white space.
+inline constexpr std::size_t kAccessCodeFileLimit = 4096;
+inline constexpr std::size_t kStartCodeFileLimit = 63;
 
 // Added to each code in the access-code file. It only keeps the codes from
 // being read at a glance; the file's owner-only mode is what protects them.

@@ -66,9 +66,11 @@ void ShowSetting(int control, T value) {
 
 // Steps 1 to 4 of the entry: the stored settings into the record.
 void LoadSettings() {
-    std::FILE* VarPtr = std::fopen(kSettingsFile, "r");
+    ui::DataFileText file = ui::ReadDataFile(kSettingsFile, kSettingsFileLimit);
+    std::string why;
+    std::FILE* VarPtr = StreamOf(file, why);
     if (VarPtr == nullptr) {
-        ReportFileFault(kSettingsFile, std::strerror(errno));
+        ReportFileFault(kSettingsFile, why);
         return;
     }
     const std::optional<std::string> fault = ReadSettings(VarPtr, Config);

@@ -3,6 +3,7 @@
 // The settings file "Qmdll.txt": the 65 settings as numbers on one line, in a
 // fixed order, written with FMT_OUT and read back with FMT_IN.
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 
 inline constexpr const char* kSettingsFile = "Qmdll.txt";
 inline constexpr int kSettingsCount = 65;
+// Far more than the 65 numbers take, however written.
+inline constexpr std::size_t kSettingsFileLimit = 64 * 1024;
 
 // One pass of the reading: every conversion skips the white space before it.
 inline constexpr char FMT_IN[] =

@@ -1,6 +1,7 @@
 #include "plant/LinkSettings.h"
 
 #include "plant/ThermalModel.h"
+#include "ui/DataFile.h"
 
 #include <toml++/toml.h>
 
@@ -259,15 +260,14 @@ Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string&
 }
 
 Result<LinkSettings> LoadLinkSettings(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return LinkSettings{SimulatedSettings{}};
-    if (!std::filesystem::is_regular_file(path, ec)) return Error{path + ": is not a file"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return Error{path + ": cannot be opened"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return Error{path + ": cannot be read"};
-    return ParseLinkSettings(text.str(), path);
+    // Many times what every key with a comment takes.
+    constexpr std::size_t kLimit = 256 * 1024;
+    // Only no file at all means the simulated plant: a link to a share that is
+    // not mounted is a file that cannot be read.
+    const ui::DataFileText file = ui::ReadDataFile(path, kLimit);
+    if (file.status == ui::DataFileText::Status::Missing) return LinkSettings{SimulatedSettings{}};
+    if (file.status != ui::DataFileText::Status::Read) return Error{path + ": " + file.why};
+    return ParseLinkSettings(file.text, path);
 }
 
 }  // namespace plant

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "ui/DataFile.h"
+
 namespace ui {
 namespace {
 
@@ -107,16 +109,20 @@ std::pair<Panel*, Control*> Engine::FindButton(std::string_view callback) {
 std::string Engine::ResolvePanelFile(std::string_view file) const {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // A link that leads nowhere is there, so it is reported rather than passed over.
+    auto there = [&ec](const std::string& path) {
+        return fs::exists(fs::symlink_status(path, ec));
+    };
     if (use_override_) {
         if (!panel_file_override_) return {};
-        return fs::exists(*panel_file_override_, ec) ? *panel_file_override_ : std::string{};
+        return there(*panel_file_override_) ? *panel_file_override_ : std::string{};
     }
     const std::string name(file);
-    if (name.find('/') != std::string::npos) return fs::exists(name, ec) ? name : std::string{};
-    if (fs::exists(name, ec)) return name;
+    if (name.find('/') != std::string::npos) return there(name) ? name : std::string{};
+    if (there(name)) return name;
     if (!data_dir_.empty()) {
         const fs::path installed = fs::path(data_dir_) / name;
-        if (fs::exists(installed, ec)) return installed.string();
+        if (there(installed.string())) return installed.string();
     }
     return {};
 }
@@ -446,7 +452,8 @@ int Engine::SaveImage(const Panel& panel, const Control& control, bool withLabel
     namespace fs = std::filesystem;
     fs::path path{std::string(pathText)};
     std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    // The records are never the others' to change, whatever the umask.
+    if (path.has_parent_path()) MakeFolders(path.parent_path().string(), 0755);
     // Two saves in one second must not replace the earlier image.
     const fs::path stem = path.parent_path() / path.stem();
     const std::string ext = path.extension().string();

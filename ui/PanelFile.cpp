@@ -8,6 +8,8 @@
 #include <span>
 #include <sstream>
 
+#include "ui/DataFile.h"
+
 namespace ui {
 namespace {
 
@@ -330,9 +332,14 @@ PanelFileResult ReadPanelFile(const std::string& path, const CallbackKnown& know
         result.error.message = path + ":" + std::to_string(line) + ": " + text;
         return result;
     };
+    const DataFileText text = ReadDataFile(path, kPanelFileLimit);
+    if (text.status != DataFileText::Status::Read) {
+        result.error.message = path + ": " + text.why;
+        return result;
+    }
     toml::table doc;
     try {
-        doc = toml::parse_file(path);
+        doc = toml::parse(text.text, path);
     } catch (const toml::parse_error& e) {
         std::ostringstream text;
         text << path << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "

@@ -3,6 +3,7 @@
 // Reader and checker of the panel file ("Quelmara.uir"), a TOML document that
 // defines every panel, control and timer of the program. See docs/panel-file.md.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ struct PanelFileResult {
     std::optional<PanelFileDef> file;  // set on success
     PanelFileError error;              // set on failure
 };
+
+// The largest panel file read: many times the program's own.
+inline constexpr std::size_t kPanelFileLimit = 4 << 20;
 
 // Reads and checks the whole file. With `known` empty, callback names are not
 // checked (the header generator runs before the program exists).

@@ -107,6 +107,54 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
     EXPECT_EQ(dir.Entries(), 1u);
 }
 
+// A file kept elsewhere through a link: the link stays and the file it leads
+// to is replaced, with its temporary file beside it.
+struct LinkCase {
+    const char* name;
+    bool absolute;  // the link names its target by its full path
+    bool chained;   // through a second link
+    mode_t mode;
+};
+
+class ReplaceLinkedFile : public ReplaceFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ReplaceLinkedFile, KeepsTheLinkAndReplacesWhatItLeadsTo) {
+    const LinkCase& c = GetParam();
+    fs::create_directories(dir / "share");
+    const std::string target = dir / "share/Qmdll.txt";
+    TempFolder::Write(target, "old");
+    ::chmod(target.c_str(), 0640);
+    const std::string first = c.absolute ? target : "share/Qmdll.txt";
+    if (c.chained) {
+        fs::create_symlink(first, dir / "via");
+        fs::create_symlink("via", path);
+    } else {
+        fs::create_symlink(first, path);
+    }
+    ASSERT_EQ(ReplaceFile(path, "new", c.mode), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), c.chained ? "via" : first);
+    EXPECT_EQ(TempFolder::Read(target), "new");
+    EXPECT_EQ(TempFolder::Mode(target), c.mode == kKeepMode ? 0640u : c.mode);
+    EXPECT_EQ(dir.Entries(), c.chained ? 3u : 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "share"), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ReplaceLinkedFile,
+                         ::testing::Values(LinkCase{"Relative", false, false, kKeepMode},
+                                           LinkCase{"Absolute", true, false, 0600},
+                                           LinkCase{"Chained", false, true, kKeepMode}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplaceFileTest, ALinkToNothingIsReportedAndKept) {
+    fs::create_symlink("share/Qmsys.txt", path);
+    const auto fault = ReplaceFile(path, "1 2", 0600);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("cannot follow the link"), std::string::npos) << *fault;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(dir.Entries(), 1u);
+}
+
 TEST_F(ReplaceFileTest, AMissingFolderIsReported) {
     EXPECT_TRUE(ReplaceFile(dir / "no such folder/Qmsys.txt", "1 2", 0600));
 }

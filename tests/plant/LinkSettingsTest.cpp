@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "plant/LinkSettings.h"
+#include "tests/support/OddFiles.h"
 
 namespace {
 
@@ -150,6 +154,36 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"both_kinds", "link = \"simulated\"\n[modbus]\nhost = \"h\"\n",
                 "[modbus] given, but link is \"simulated\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only no file at all means the simulated plant: a link to a share that is not
+// mounted, or any other file that cannot be read, means no plant.
+class UnusableLinkSettings : public ::testing::TestWithParam<testing_support::OddFile> {};
+
+TEST_P(UnusableLinkSettings, AreAnErrorSaidAtOnce) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qm-link-odd-" + std::to_string(::getpid()) +
+                                                  "-" + testing_support::OddFileName(GetParam()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "Qmlink.toml").string();
+    // Far past any link settings file, and sound but for its size.
+    testing_support::MakeOddFile(path, GetParam(), "link = \"simulated\"\n", std::size_t{1} << 20,
+                                 std::string(999, '#') + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = [&] {
+        testing_support::FifoRelease release(path);
+        return plant::LoadLinkSettings(path);
+    }();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(r) << "a plant was linked";
+    EXPECT_EQ(r.error().message.find(path + ": "), 0u) << r.error().message;
+    EXPECT_NE(r.error().message.find(testing_support::OddFileFault(GetParam())), std::string::npos)
+        << r.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UnusableLinkSettings,
+                         ::testing::ValuesIn(testing_support::kOddFiles),
+                         [](const auto& info) { return testing_support::OddFileName(info.param); });
 
 TEST(LinkSettings, AFileThatCannotBeReadIsAnError) {
     const auto dir = std::filesystem::temp_directory_path() / "qm-link-settings-dir";

@@ -1,6 +1,8 @@
 // The desktop services: table images, printing to the spool folder and to a
 // printer that refuses, and the beep without a sound device.
 
+#include <sys/stat.h>
+
 #include <QAudioDevice>
 #include <QFile>
 #include <QImage>
@@ -30,6 +32,24 @@ std::optional<QString> Tool(const QString& program, const QStringList& args) {
     p.start(program, args);
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The umask of the process, set for one test.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+mode_t Mode(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
 }
 
 class TableImageTest : public QtFixture {
@@ -79,6 +99,17 @@ TEST_F(TableImageTest, HiddenTableIsSavedAsABmpOfItsDisplayedSizeWithEveryRow) {
     EXPECT_EQ(identify->trimmed(), QStringLiteral("BMP3 %1 %2 TrueColor 8")
                                        .arg(control->def->width)
                                        .arg(control->def->height));
+}
+
+TEST_F(TableImageTest, TheImagesAndTheirFoldersAreNeverWritableByOthers) {
+    ui::qt::ControlImageWriter writer(front.get());
+    ui::Engine::Get().SetImages(&writer);
+    const Umask open(0);
+    const fs::path path = dir / "c:/Respaldo de Tratamientos/Sat_Jan__5_09_03_07_2008.bmp";
+    ASSERT_EQ(ui::SaveCtrlDisplayToFile(table, TABLEPANEL_TABLE, 1, -1, -1, path.string()), 0);
+    ui::Engine::Get().SetImages(nullptr);
+    for (const fs::path& made : {dir / "c:", path.parent_path(), path})
+        EXPECT_EQ(Mode(made) & S_IWOTH, 0u) << made << " " << std::oct << Mode(made);
 }
 
 TEST_F(TableImageTest, TheLastRowIsInThePicture) {
@@ -154,6 +185,19 @@ TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWh
     EXPECT_TRUE(text->contains("******* Name of the Packer *******")) << text->toStdString();
     EXPECT_TRUE(text->contains(QString::fromUtf8("S01 152.3 \u00b0F   S03 148.0 \u00b0F")))
         << text->toStdString();
+}
+
+TEST_F(PrinterTest, TheSpoolFolderAndItsReportsAreNotTheOthersToChangeOrRead) {
+    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
+    printer.SetPrinterLookup([] { return QString(); });
+    const Umask open(0);
+    testing::internal::CaptureStderr();
+    printer.Submit(Job());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Spooled().size(), 1);
+    EXPECT_EQ(Mode(dir / "spool") & S_IWOTH, 0u) << std::oct << Mode(dir / "spool");
+    const fs::path pdf = dir / "spool" / Spooled().front().toStdString();
+    EXPECT_EQ(Mode(pdf) & (S_IROTH | S_IWOTH), 0u) << std::oct << Mode(pdf);
 }
 
 TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallingTheLoop) {

@@ -1,6 +1,9 @@
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/OddFiles.h"
 #include "ui/PanelFile.h"
 #include "ui/Runtime.h"
 
@@ -84,6 +87,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 using PanelFileLoad = testing_support::EngineFixture;
+
+// A panel file in the working folder that cannot be read is reported, at once,
+// and not passed over for the installed one.
+class UnusablePanelFile : public testing_support::EngineFixture,
+                          public ::testing::WithParamInterface<testing_support::OddFile> {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        ui::Engine::Get().SetDataDir("");
+        EngineFixture::TearDown();
+    }
+    std::filesystem::path home_;
+};
+
+TEST_P(UnusablePanelFile, IsReportedAtOnceAndNotPassedOver) {
+    const std::string sound = kHead + Control(kNumeric);
+    std::filesystem::create_directories(dir / "installed");
+    WriteFile("installed/P.uir", sound);
+    ui::Engine::Get().SetDataDir((dir / "installed").string());
+    // Sound but for its size: a comment that makes it larger than any panel file.
+    testing_support::MakeOddFile("P.uir", GetParam(), sound, ui::kPanelFileLimit,
+                                 "#" + std::string(4095, '-') + "\n");
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    int panel = 0;
+    {
+        testing_support::FifoRelease release("P.uir");
+        panel = ui::LoadPanel(0, "P.uir", 13);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(panel, 0);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(err.find("P.uir: "), 0u) << err;
+    EXPECT_NE(err.find(testing_support::OddFileFault(GetParam())), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UnusablePanelFile, ::testing::ValuesIn(testing_support::kOddFiles),
+                         [](const auto& info) { return testing_support::OddFileName(info.param); });
 
 TEST_F(PanelFileLoad, SoundFileLoadsEveryControlWithItsInitialState) {
     const std::string path = WriteFile(

@@ -38,8 +38,16 @@ bool ControlImageWriter::WriteControlImage(const Panel& panel, const Control& co
                                            bool withLabel, const std::string& path) {
     const QImage image = Render(panel, control, withLabel);
     if (image.isNull()) return false;
-    QImageWriter writer(QFile::decodeName(path.c_str()), "bmp");
-    return writer.write(image.convertToFormat(QImage::Format_RGB888));
+    // A new file only, not through a link, and never writable by others
+    // whatever the umask.
+    QFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        return false;
+    QImageWriter writer(&file, "bmp");
+    if (writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.flush()) return true;
+    file.remove();
+    return false;
 }
 
 }  // namespace ui::qt

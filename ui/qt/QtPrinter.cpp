@@ -1,5 +1,8 @@
 #include "ui/qt/QtPrinter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "ui/DataFile.h"
 #include "ui/Engine.h"
 #include "ui/qt/PrintDocument.h"
 
@@ -52,14 +56,20 @@ QString QtPrinter::NextSpoolPath() const {
 
 void QtPrinter::Submit(PrintJob job) {
     const PrintDocument document(job);
-    if (!QDir().mkpath(spool_)) {
+    // The reports are the plant's records: the others may neither change nor
+    // read them, whatever the umask.
+    if (!MakeFolders(QFile::encodeName(spool_).toStdString(), 0750)) {
         Say(QStringLiteral("Print job could not be printed: the spool folder %1 cannot be made")
                 .arg(QFileInfo(spool_).absoluteFilePath()));
         return;
     }
     const QString pdf = NextSpoolPath();
     const QString where = QFileInfo(pdf).absoluteFilePath();
-    if (!document.WritePdf(pdf, QStringLiteral("Quelmara"))) {
+    const int made =
+        ::open(QFile::encodeName(pdf).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (made >= 0) ::close(made);
+    if (made < 0 || !document.WritePdf(pdf, QStringLiteral("Quelmara"))) {
+        if (made >= 0) QFile::remove(pdf);
         Say(QStringLiteral("Print job could not be printed: %1 cannot be written").arg(where));
         return;
     }
