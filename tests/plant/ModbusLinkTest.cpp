@@ -15,6 +15,7 @@
 #include "FaultServer.h"
 #include "LinkPanels.h"
 #include "LoopThread.h"
+#include "PlantProcess.h"
 #include "RealTimeDriver.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
@@ -24,6 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using plant_test::ChildProcess;
 using plant_test::Raw;
+using plant_test::ReadHolding;
+using plant_test::StartPlant;
 using plant_test::StatusLine;
 
 ui::SystemClock& RealClock() {
@@ -42,24 +45,6 @@ int FreePort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(s);
     return ntohs(a.sin_port);
-}
-
-// Starts quelmara-plant on `port` (0: a free one) and sets `port` to where it listens.
-std::unique_ptr<ChildProcess> StartPlant(int& port) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        auto plant = std::make_unique<ChildProcess>(
-            std::vector<std::string>{QUELMARA_PLANT_SERVER, "127.0.0.1", std::to_string(port)});
-        const std::optional<std::string> line = plant->ReadLine(5s);
-        if (line) {
-            const auto end = line->find(" (seed");
-            const auto colon = line->rfind(':', end);
-            port = std::stoi(line->substr(colon + 1, end - colon - 1));
-            return plant;
-        }
-        std::this_thread::sleep_for(100ms);  // the port may still be held for a moment
-    }
-    ADD_FAILURE() << "quelmara-plant did not start on port " << port;
-    return nullptr;
 }
 
 class ModbusLink : public ::testing::Test {
@@ -135,19 +120,6 @@ protected:
     std::vector<std::string> console;  // loop's thread only
     std::string up_line;
 };
-
-// Reads holding registers of a server with a libmodbus client of the test's own.
-std::vector<std::uint16_t> ReadHolding(int port, int count) {
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
-    std::vector<std::uint16_t> regs(static_cast<std::size_t>(count));
-    if (ctx == nullptr) return {};
-    modbus_set_response_timeout(ctx, 1, 0);
-    const bool ok =
-        modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0, count, regs.data()) == count;
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return ok ? regs : std::vector<std::uint16_t>{};
-}
 
 TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
     plant_test::Watchdog watchdog(60s);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include "plant/ModbusError.h"
 
@@ -157,15 +158,16 @@ void PlantServer::Accept(Clock::time_point now) {
         return;
     }
     if (static_cast<int>(clients_.size()) >= kMaxClients) {
-        // Full: the connection idle the longest gives way, so that idle ones
-        // cannot lock out a client that polls.
+        // Full: one that never asked anything gives way first, then the one idle
+        // the longest, so that idle connections cannot lock out a client that polls.
         auto idlest = std::min_element(
-            clients_.begin(), clients_.end(),
-            [](const Client& a, const Client& b) { return a.last_seen < b.last_seen; });
+            clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
+                return std::pair(a.answered, a.last_seen) < std::pair(b.answered, b.last_seen);
+            });
         Close(*idlest);
         clients_.erase(idlest);
     }
-    clients_.push_back(Client{fd, now, std::nullopt, 1});
+    clients_.push_back(Client{fd, now, false, std::nullopt, 1});
 }
 
 // Answers the requests that have arrived whole; leaves a partial one in the
@@ -200,6 +202,7 @@ void PlantServer::Read(Client& client, bool hung_up, Clock::time_point now) {
         SetLowWater(client, 1);
         client.request_began.reset();
         client.last_seen = now;
+        client.answered = true;
         if (client.fd < 0 || !Answer(client.fd)) Close(client);
     }
 }

@@ -8,7 +8,8 @@
 // It serves up to kMaxClients connections at once and never waits on one of
 // them: a request is answered only once it has arrived whole, a request that
 // does not arrive whole within kRequestTimeLimit closes its connection, and a
-// new connection beyond the limit closes the one idle the longest.
+// new connection beyond the limit closes one that never asked anything, or else
+// the one idle the longest.
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +58,7 @@ private:
     struct Client {
         int fd = -1;                                     // -1 once closed
         Clock::time_point last_seen;                     // accepted, or its latest request answered
+        bool answered = false;                           // has made a request
         std::optional<Clock::time_point> request_began;  // a request has partly arrived
         int low_water = 1;  // bytes the socket holds before it reads as ready
     };
