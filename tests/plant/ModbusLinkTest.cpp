@@ -301,6 +301,51 @@ INSTANTIATE_TEST_SUITE_P(
         WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The link beats the heartbeat while it polls; the plant's outputs fall to 0 %
+// once the program is gone.
+TEST_F(ModbusLink, BeatsTheHeartbeatSoThatThePlantStopsWithoutIt) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port, {"--heartbeat", "50", "--heartbeat-timeout-ms", "2500"});
+    ASSERT_TRUE(plant);
+    plant::ModbusSettings m = Settings(port);
+    m.heartbeat = 50;
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    loop->On([] {
+        plant_test::SetOutput(2, 55.5);
+        return 0;
+    });
+    const std::vector<std::uint16_t> driven{0, 555, 0, 0, 0, 0};
+    const auto until = [port](const std::vector<std::uint16_t>& want,
+                              std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline && ReadHolding(port, 6) != want)
+            std::this_thread::sleep_for(50ms);
+        return ReadHolding(port, 6) == want;
+    };
+    ASSERT_TRUE(until(driven, 5s));
+    const std::vector<std::uint16_t> first = ReadHolding(port, 1, 50);
+    std::this_thread::sleep_for(3s);
+    EXPECT_NE(ReadHolding(port, 1, 50), first) << "the heartbeat does not change";
+    EXPECT_EQ(ReadHolding(port, 6), driven) << "the plant's watchdog tripped while linked";
+
+    loop->Quit();
+    link->Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(until(std::vector<std::uint16_t>(6, 0), 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - stopped, 1s) << "it waits for its timeout";
+}
+
+TEST_F(ModbusLink, AnUnknownHostIsANameLookupFailure) {
+    plant_test::Watchdog watchdog(30s);
+    plant::ModbusSettings m = Settings(502);
+    m.host = "no-such-plant.invalid";
+    StartLink(m);
+    ASSERT_TRUE(WaitForDown(5s, "looking up the host no-such-plant.invalid: ")) << Status();
+    EXPECT_EQ(Status().find("refused"), std::string::npos) << Status();
+}
+
 TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {
     plant::ReconnectDelay delay(100ms, 700ms);
     std::vector<long> waits;
