@@ -338,11 +338,12 @@ TEST_F(ModbusLink, BeatsTheHeartbeatSoThatThePlantStopsWithoutIt) {
 }
 
 TEST_F(ModbusLink, AnUnknownHostIsANameLookupFailure) {
-    plant_test::Watchdog watchdog(30s);
+    plant_test::Watchdog watchdog(90s);
     plant::ModbusSettings m = Settings(502);
     m.host = "no-such-plant.invalid";
     StartLink(m);
-    ASSERT_TRUE(WaitForDown(5s, "looking up the host no-such-plant.invalid: ")) << Status();
+    // Long enough for a resolver that waits out an unreachable name server.
+    ASSERT_TRUE(WaitForDown(40s, "looking up the host no-such-plant.invalid: ")) << Status();
     EXPECT_EQ(Status().find("refused"), std::string::npos) << Status();
 }
 

@@ -64,13 +64,13 @@ double CpuSeconds(pid_t pid) {
 }
 
 // Sends a well-formed request one byte every 0.45 s, as long as the server
-// keeps the connection; returns how long after its first byte that was.
-Clock::duration TrickleUntilClosed(int port, Clock::duration limit) {
+// keeps the connection; returns how long it kept it.
+Clock::duration Trickle(int port) {
     const std::uint8_t request[] = {0, 1, 0, 0, 0, 6, 1, 4, 0, 0, 0, 12};
     const int fd = Connect(port);
     if (fd < 0) return Clock::duration::zero();
     const auto began = Clock::now();
-    for (std::size_t i = 0; Clock::now() - began < limit; ++i) {
+    for (std::size_t i = 0; Clock::now() - began < 20s; ++i) {
         if (::send(fd, &request[i % sizeof request], 1, MSG_NOSIGNAL) != 1) break;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 450) > 0) break;  // closed: no reply comes to a request not sent whole
@@ -80,26 +80,68 @@ Clock::duration TrickleUntilClosed(int port, Clock::duration limit) {
     return held;
 }
 
-TEST(QuelmaraPlant, ASlowClientHoldsNoOtherClientAndIsClosedInTime) {
+// Sends requests as fast as it can and never reads the replies.
+Clock::duration Flood(int port) {
+    const std::uint8_t request[] = {0, 1, 0, 0, 0, 6, 1, 4, 0, 0, 0, 12};
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto began = Clock::now();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        timeval limit{1, 0};  // a send that waits this long finds the server stuck
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        while (Clock::now() - began < 20s &&
+               ::send(fd, request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
+        }
+    }
+    const auto held = Clock::now() - began;
+    ::close(fd);
+    return held;
+}
+
+struct BadClient {
+    const char* name;
+    Clock::duration (*run)(int port);
+    Clock::duration at_least;  // the server keeps it this long at least
+    Clock::duration at_most;   // and closes it within this
+    double most_cpu;           // seconds of the server's time meanwhile
+};
+
+class QuelmaraPlantClients : public ::testing::TestWithParam<BadClient> {};
+
+TEST_P(QuelmaraPlantClients, ABadOneHoldsNoOtherAndIsClosed) {
     plant_test::Watchdog watchdog(60s);
+    const BadClient& c = GetParam();
     int port = 0;
     auto plant = StartPlant(port);
     ASSERT_TRUE(plant);
     const double cpu = CpuSeconds(plant->Pid());
-    auto slow = std::async(std::launch::async, [port] { return TrickleUntilClosed(port, 10s); });
-    std::this_thread::sleep_for(100ms);
-    for (int i = 0; i < 3; ++i) {
+    auto bad = std::async(std::launch::async, c.run, port);
+    int reads = 0;
+    do {  // mbpoll reads as long as the bad client is there
+        std::this_thread::sleep_for(100ms);
         const auto asked = Clock::now();
-        EXPECT_EQ(MbpollReadings(port).size(), 12u) << "read " << i;
-        EXPECT_LT(Clock::now() - asked, 800ms) << "read " << i;
-    }
-    EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout)
-        << "the slow client was closed before mbpoll had read";
-    const auto held = slow.get();
-    EXPECT_GE(held, 900ms);
-    EXPECT_LE(held, 2500ms) << "a request must arrive whole within its time limit";
-    EXPECT_LT(CpuSeconds(plant->Pid()) - cpu, 0.3) << "waiting for a request in pieces spins";
+        EXPECT_EQ(MbpollReadings(port).size(), 12u) << "read " << reads;
+        EXPECT_LT(Clock::now() - asked, 800ms) << "read " << reads;
+    } while (++reads < 100 && bad.wait_for(0s) == std::future_status::timeout);
+    EXPECT_GE(reads, 3) << "the bad client was closed before mbpoll had read";
+    const auto held = bad.get();
+    EXPECT_GE(held, c.at_least);
+    EXPECT_LE(held, c.at_most);
+    EXPECT_LT(CpuSeconds(plant->Pid()) - cpu, c.most_cpu);
 }
+
+// A request must arrive whole within 1 s, and waiting for one in pieces takes
+// no time; replies that cannot be sent at once close the connection.
+INSTANTIATE_TEST_SUITE_P(
+    Slow, QuelmaraPlantClients,
+    ::testing::Values(BadClient{"one_byte_at_a_time", &Trickle, 900ms, 2500ms, 0.3},
+                      BadClient{"never_reading_its_replies", &Flood, 0ms, 15s, 60.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
     plant_test::Watchdog watchdog(60s);
