@@ -176,10 +176,37 @@ std::optional<Error> ReadBlock(const TableReader& parent, std::string_view key, 
     return error;
 }
 
+bool Holds(const RegisterBlock& block, int count, int address) {
+    return address >= block.address && address < block.address + count;
+}
+
+// Read after the blocks: the heartbeat must not overwrite an output or a reading.
+std::optional<Error> ReadHeartbeat(const TableReader& parent, ModbusSettings& m) {
+    std::optional<Error> error;
+    const std::optional<TableReader> r = parent.Nested("heartbeat", error);
+    if (error || !r) return error;
+    error = r->Unknown({"address"});
+    if (!error && r->Node("address") == nullptr) return r->Missing("address");
+    int address = 0;
+    r->Integer("address", 0, 65535, address, error);
+    if (error) return error;
+    const auto clash = [&](const RegisterBlock& block, int count, const char* what) {
+        return r->At(*r->Node("address"), r->Name("address") + " " + std::to_string(address) +
+                                              " is one of the " + what + " registers " +
+                                              std::to_string(block.address) + ".." +
+                                              std::to_string(block.address + count - 1));
+    };
+    if (Holds(m.outputs, kTankCount, address)) return clash(m.outputs, kTankCount, "outputs'");
+    if (m.readings.table == RegisterTable::Holding && Holds(m.readings, kSensorCount, address))
+        return clash(m.readings, kSensorCount, "readings'");
+    m.heartbeat = address;
+    return std::nullopt;
+}
+
 std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
     std::optional<Error> error = r.Unknown(
         {"host", "port", "unit_id", "poll_period_ms", "connect_timeout_ms", "response_timeout_ms",
-         "reconnect_delay_min_ms", "reconnect_delay_max_ms", "readings", "outputs"});
+         "reconnect_delay_min_ms", "reconnect_delay_max_ms", "readings", "outputs", "heartbeat"});
     if (!error && r.Node("host") == nullptr) error = r.Missing("host");
     r.Text("host", m.host, error);
     if (!error && m.host.empty()) error = r.At(*r.Node("host"), r.Name("host") + " is empty");
@@ -198,6 +225,7 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
                      r.Name("reconnect_delay_max_ms") + " is less than reconnect_delay_min_ms");
     if (!error) error = ReadBlock(r, "readings", kSensorCount, false, m.readings, &m);
     if (!error) error = ReadBlock(r, "outputs", kTankCount, true, m.outputs);
+    if (!error) error = ReadHeartbeat(r, m);
     return error;
 }
 

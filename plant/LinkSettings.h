@@ -38,6 +38,9 @@ struct ModbusSettings {
     std::chrono::milliseconds response_timeout{1000};
     std::chrono::milliseconds reconnect_delay_min{500};
     std::chrono::milliseconds reconnect_delay_max{10000};
+    // A holding register the link writes a counter to after the outputs on
+    // every poll, for a watchdog in the plant; none when unset.
+    std::optional<int> heartbeat;
 
     // "Modbus TCP 10.0.0.5:502 unit 1", for the status line.
     std::string Describe() const;

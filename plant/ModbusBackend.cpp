@@ -4,6 +4,8 @@
 #include "plant/ModbusClient.h"
 #include "plant/ReconnectDelay.h"
 
+#include <utility>
+
 namespace plant {
 
 ModbusBackend::ModbusBackend(ModbusSettings settings) : settings_(std::move(settings)) {}
@@ -27,6 +29,7 @@ void ModbusBackend::AfterTick(LinkContext& link) {
     if (!outputs) return;
     std::lock_guard lock(mutex_);
     outputs_ = outputs;
+    ticked_ = true;
 }
 
 void ModbusBackend::Stop() {
@@ -94,15 +97,26 @@ Result<void> ModbusBackend::Cycle(ModbusClient& client, LinkContext& link) {
     link.Post([readings_f](LinkContext& l) { l.Panels().WriteReadings(readings_f); });
 
     std::optional<Outputs> outputs;
+    bool ticked = false;
     {
         std::lock_guard lock(mutex_);
         outputs = outputs_;
+        ticked = std::exchange(ticked_, false);
     }
     if (!outputs) return {};  // no control tick yet: nothing to send
     std::vector<std::uint16_t> out(kTankCount);
     for (std::size_t t = 0; t < out.size(); ++t) out[t] = settings_.outputs.ToCount((*outputs)[t]);
     if (Result<void> wrote = client.Write(settings_.outputs, out); !wrote) return wrote;
-    return {};
+    return Beat(client, ticked);
+}
+
+// Written after the outputs, so that a watchdog that sees it beat knows they are
+// fresh. It counts only polls that follow a control tick: a stalled event loop
+// stops it as surely as a lost link does.
+Result<void> ModbusBackend::Beat(ModbusClient& client, bool ticked) {
+    if (!settings_.heartbeat) return {};
+    if (ticked) ++beat_;
+    return client.WriteOne(*settings_.heartbeat, beat_);
 }
 
 }  // namespace plant

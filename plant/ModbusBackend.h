@@ -33,6 +33,7 @@ public:
 private:
     void Run(std::shared_ptr<LinkContext> link);
     Result<void> Cycle(ModbusClient& client, LinkContext& link);
+    Result<void> Beat(ModbusClient& client, bool ticked);
     // False when asked to stop meanwhile.
     bool Wait(std::chrono::milliseconds delay);
 
@@ -43,6 +44,8 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;           // guarded by mutex_
     std::optional<Outputs> outputs_;  // guarded by mutex_: the latest, not yet written
+    bool ticked_ = false;             // guarded by mutex_: a tick came since the last poll
+    std::uint16_t beat_ = 0;          // worker's own: the heartbeat counter
 };
 
 }  // namespace plant

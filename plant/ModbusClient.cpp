@@ -1,8 +1,12 @@
 #include "plant/ModbusClient.h"
 
 #include <modbus.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "plant/ModbusError.h"
 
@@ -17,6 +21,8 @@ ModbusClient::ModbusClient(_modbus* ctx, const ModbusSettings& settings)
     : ctx_(ctx),
       connect_timeout_(settings.connect_timeout),
       response_timeout_(settings.response_timeout),
+      host_(settings.host),
+      service_(std::to_string(settings.port)),
       endpoint_(settings.host + ":" + std::to_string(settings.port)) {}
 
 Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings) {
@@ -40,7 +46,25 @@ Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
     return {};
 }
 
+// libmodbus reports a name it cannot look up as a refused connection: look it up
+// first, so that the reason says what went wrong.
+Result<void> ModbusClient::LookUp() const {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host_.c_str(), service_.c_str(), &hints, &found);
+    if (rc == 0) {
+        ::freeaddrinfo(found);
+        return {};
+    }
+    const std::string reason =
+        rc == EAI_SYSTEM ? std::generic_category().message(errno) : ::gai_strerror(rc);
+    return Error{"looking up the host " + host_ + ": " + reason};
+}
+
 Result<void> ModbusClient::Connect() {
+    if (Result<void> found = LookUp(); !found) return found;
     // libmodbus bounds its connect by the response timeout.
     if (Result<void> r = SetTimeout(connect_timeout_); !r) return r;
     if (modbus_connect(ctx_.get()) != 0) return LastModbusError("connecting to " + endpoint_);
@@ -70,6 +94,12 @@ Result<void> ModbusClient::Write(const RegisterBlock& block,
         "writing " + std::to_string(n) + " holding registers from " + std::to_string(block.address);
     if (wrote < 0) return LastModbusError(what);
     if (wrote != n) return Error{what + ": the device took " + std::to_string(wrote)};
+    return {};
+}
+
+Result<void> ModbusClient::WriteOne(int address, std::uint16_t count) {
+    if (modbus_write_register(ctx_.get(), address, count) != 1)
+        return LastModbusError("writing holding register " + std::to_string(address));
     return {};
 }
 

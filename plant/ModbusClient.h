@@ -23,6 +23,7 @@ public:
     void Close();
     Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
     Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);
+    Result<void> WriteOne(int address, std::uint16_t count);
 
     // An exception answered by the device: the connection itself still works.
     static bool IsDeviceException(const Error& error);
@@ -34,10 +35,13 @@ private:
 
     ModbusClient(_modbus* ctx, const ModbusSettings& settings);
     Result<void> SetTimeout(std::chrono::milliseconds timeout);
+    Result<void> LookUp() const;
 
     std::unique_ptr<_modbus, Free> ctx_;
     std::chrono::milliseconds connect_timeout_;
     std::chrono::milliseconds response_timeout_;
+    std::string host_;
+    std::string service_;
     std::string endpoint_;
 };
 

@@ -47,6 +47,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     // The next line of its output, or nothing when none came within `limit`.
     std::optional<std::string> ReadLine(std::chrono::milliseconds limit) {

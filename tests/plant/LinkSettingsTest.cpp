@@ -185,6 +185,38 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UnusableLinkSettings,
                          ::testing::ValuesIn(testing_support::kOddFiles),
                          [](const auto& info) { return testing_support::OddFileName(info.param); });
 
+TEST(LinkSettings, AHeartbeatIsAHoldingRegisterOfItsOwn) {
+    const auto none = ParseLinkSettings("link = \"modbus\"\n[modbus]\nhost = \"plc\"\n", "f");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(std::get<ModbusSettings>(none.value().link).heartbeat);
+    const auto r = ParseLinkSettings(
+        "link = \"modbus\"\n[modbus]\nhost = \"plc\"\n[modbus.heartbeat]\naddress = 6\n", "f");
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(std::get<ModbusSettings>(r.value().link).heartbeat, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heartbeat, DamagedLinkSettings,
+    ::testing::Values(
+        Damaged{"no_address", "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\n",
+                "modbus.heartbeat.address is missing"},
+        Damaged{"unknown_key",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\nadress = 9\n",
+                "Qmlink.toml:5: unknown key \"adress\""},
+        Damaged{"past_the_end",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\naddress = 65536\n",
+                "modbus.heartbeat.address must be from 0 to 65535"},
+        Damaged{
+            "an_output",
+            "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\naddress = 10\n"
+            "[modbus.heartbeat]\naddress = 15\n",
+            "Qmlink.toml:7: modbus.heartbeat.address 15 is one of the outputs' registers 10..15"},
+        Damaged{"a_reading",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = "
+                "\"holding\"\naddress = 100\n[modbus.heartbeat]\naddress = 100\n",
+                "modbus.heartbeat.address 100 is one of the readings' registers 100..111"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LinkSettings, AFileThatCannotBeReadIsAnError) {
     const auto dir = std::filesystem::temp_directory_path() / "qm-link-settings-dir";
     std::filesystem::create_directories(dir);

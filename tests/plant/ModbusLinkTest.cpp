@@ -19,6 +19,7 @@
 #include "FaultServer.h"
 #include "LinkPanels.h"
 #include "LoopThread.h"
+#include "PlantProcess.h"
 #include "RealTimeDriver.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
@@ -28,6 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using plant_test::ChildProcess;
 using plant_test::Raw;
+using plant_test::ReadHolding;
+using plant_test::StartPlant;
 using plant_test::StatusAlert;
 using plant_test::StatusLine;
 
@@ -52,24 +55,6 @@ int FreePort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(s);
     return ntohs(a.sin_port);
-}
-
-// Starts quelmara-plant on `port` (0: a free one) and sets `port` to where it listens.
-std::unique_ptr<ChildProcess> StartPlant(int& port) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        auto plant = std::make_unique<ChildProcess>(
-            std::vector<std::string>{QUELMARA_PLANT_SERVER, "127.0.0.1", std::to_string(port)});
-        const std::optional<std::string> line = plant->ReadLine(5s);
-        if (line) {
-            const auto end = line->find(" (seed");
-            const auto colon = line->rfind(':', end);
-            port = std::stoi(line->substr(colon + 1, end - colon - 1));
-            return plant;
-        }
-        std::this_thread::sleep_for(100ms);  // the port may still be held for a moment
-    }
-    ADD_FAILURE() << "quelmara-plant did not start on port " << port;
-    return nullptr;
 }
 
 class ModbusLink : public ::testing::Test {
@@ -145,19 +130,6 @@ protected:
     std::vector<std::string> console;  // loop's thread only
     std::string up_line;
 };
-
-// Reads holding registers of a server with a libmodbus client of the test's own.
-std::vector<std::uint16_t> ReadHolding(int port, int count) {
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
-    std::vector<std::uint16_t> regs(static_cast<std::size_t>(count));
-    if (ctx == nullptr) return {};
-    modbus_set_response_timeout(ctx, 1, 0);
-    const bool ok =
-        modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0, count, regs.data()) == count;
-    modbus_close(ctx);
-    modbus_free(ctx);
-    return ok ? regs : std::vector<std::uint16_t>{};
-}
 
 TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
     plant_test::Watchdog watchdog(60s);
@@ -459,6 +431,52 @@ TEST_P(ModbusLinkUnanswered, HasNoReadings) {
 INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "never_answers" : "not_there");
 });
+
+// The link beats the heartbeat while it polls; the plant's outputs fall to 0 %
+// once the program is gone.
+TEST_F(ModbusLink, BeatsTheHeartbeatSoThatThePlantStopsWithoutIt) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port, {"--heartbeat", "50", "--heartbeat-timeout-ms", "2500"});
+    ASSERT_TRUE(plant);
+    plant::ModbusSettings m = Settings(port);
+    m.heartbeat = 50;
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    loop->On([] {
+        plant_test::SetOutput(2, 55.5);
+        return 0;
+    });
+    const std::vector<std::uint16_t> driven{0, 555, 0, 0, 0, 0};
+    const auto until = [port](const std::vector<std::uint16_t>& want,
+                              std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline && ReadHolding(port, 6) != want)
+            std::this_thread::sleep_for(50ms);
+        return ReadHolding(port, 6) == want;
+    };
+    ASSERT_TRUE(until(driven, 5s));
+    const std::vector<std::uint16_t> first = ReadHolding(port, 1, 50);
+    std::this_thread::sleep_for(3s);
+    EXPECT_NE(ReadHolding(port, 1, 50), first) << "the heartbeat does not change";
+    EXPECT_EQ(ReadHolding(port, 6), driven) << "the plant's watchdog tripped while linked";
+
+    loop->Quit();
+    link->Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(until(std::vector<std::uint16_t>(6, 0), 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - stopped, 1s) << "it waits for its timeout";
+}
+
+TEST_F(ModbusLink, AnUnknownHostIsANameLookupFailure) {
+    plant_test::Watchdog watchdog(90s);
+    plant::ModbusSettings m = Settings(502);
+    m.host = "no-such-plant.invalid";
+    StartLink(m);
+    // Long enough for a resolver that waits out an unreachable name server.
+    ASSERT_TRUE(WaitForDown(40s, "looking up the host no-such-plant.invalid: ")) << Status();
+    EXPECT_EQ(Status().find("refused"), std::string::npos) << Status();
+}
 
 TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {
     plant::ReconnectDelay delay(100ms, 700ms);
