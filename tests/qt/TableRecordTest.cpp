@@ -13,8 +13,7 @@
 
 #include "app/Quelmara.h"
 #include "control/Members.h"
-#include "tests/qt/QtFixture.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/qt/QtProgramFixture.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/ModelText.h"
 #include "ui/qt/TableControl.h"
@@ -26,23 +25,15 @@ using namespace qt_testing;
 // The text of a sensor without a reading.
 constexpr const char* kNoReading = "    ----";
 
-class TableRecordTest : public QtFixture {
+class TableRecordTest : public QtProgramFixture {
 protected:
     void SetUp() override {
-        QtFixture::SetUp();
-        home = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        testing_support::ProgramFixture::StartProgram();
+        QtProgramFixture::SetUp();
         table = front->Find(Panels.hTablePanel, TABLEPANEL_TABLE);
         ASSERT_NE(table, nullptr);
         grid = static_cast<ui::qt::TableControl*>(table)->Grid();
         WriteTheLongestTexts();
     }
-    void TearDown() override {
-        std::filesystem::current_path(home);
-        QtFixture::TearDown();
-    }
-
     static void Commit(int panel, int control, double value) {
         ui::SetCtrlAttribute(panel, control, ui::ATTR_DIMMED, 0);
         ASSERT_EQ(ui::Engine::Get().CommitNumber(panel, control, value), ui::InputResult::Done);
@@ -87,7 +78,6 @@ protected:
         return grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     }
 
-    std::filesystem::path home;
     ui::qt::ControlWidget* table = nullptr;
     QTableWidget* grid = nullptr;
 };

@@ -20,7 +20,11 @@ TableControl::TableControl(const Panel& panel, const Control& control, QWidget* 
       caption_(MakeCaption(14)),
       grid_(new QTableWidget(control.def->rows, control.def->columns, this)) {
     const ControlDef& d = Def();
-    if (caption_ != nullptr) caption_->setFont(Look::Sized(14, true));
+    // A heading over the grid, as a frame's title, not a control's caption.
+    if (caption_ != nullptr) {
+        caption_->setProperty("role", "title");
+        caption_->setFont(Look::Sized(14, true));
+    }
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFocusPolicy(Qt::NoFocus);
