@@ -1,7 +1,6 @@
 // The sample table as the plant's permanent record: every text the program
 // writes to a cell is shown whole, on screen and in the saved image.
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
@@ -15,7 +14,6 @@
 #include "control/Members.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "ui/qt/ControlImageWriter.h"
-#include "ui/qt/ModelText.h"
 #include "ui/qt/TableControl.h"
 
 namespace {
@@ -29,9 +27,9 @@ class TableRecordTest : public QtProgramFixture {
 protected:
     void SetUp() override {
         QtProgramFixture::SetUp();
-        table = front->Find(Panels.hTablePanel, TABLEPANEL_TABLE);
+        auto* table = Widget<ui::qt::TableControl>(Panels.hTablePanel, TABLEPANEL_TABLE);
         ASSERT_NE(table, nullptr);
-        grid = static_cast<ui::qt::TableControl*>(table)->Grid();
+        grid = table->Grid();
         WriteTheLongestTexts();
     }
     static void Commit(int panel, int control, double value) {
@@ -47,7 +45,7 @@ protected:
 
     // The operator's day at its widest: readings, the printer on and off,
     // samples at both ends of the displays' ranges, a calibration of the last
-    // sensor and a treatment of many hours.
+    // sensor and a treatment whose switch was left on for days.
     void WriteTheLongestTexts() {
         Commit(Panels.hMainPanel, MAINPANEL_READSWITCH, 1);
         Commit(Panels.hMainPanel, MAINPANEL_PRINTSWITCH, 1);
@@ -64,7 +62,7 @@ protected:
         ui::DisplayPanel(Panels.hConfigPanel);
         Commit(Panels.hConfigPanel, control::kSensorControls[kSensors - 1].Reference, 1000.0);
         Commit(Panels.hMainPanel, MAINPANEL_SWITCH_T6, 1);
-        Tanks[5].Treatment.SSS = 16 * 3600 + 39 * 60 + 59;
+        Tanks[5].Treatment.SSS = 123 * 3600 + 45 * 60 + 6;
         Commit(Panels.hMainPanel, MAINPANEL_SWITCH_T6, 0);
         // As the program will write a sensor that has no reading.
         for (int column = 2; column <= kTableColumns; ++column)
@@ -78,7 +76,6 @@ protected:
         return grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     }
 
-    ui::qt::ControlWidget* table = nullptr;
     QTableWidget* grid = nullptr;
 };
 
@@ -94,7 +91,7 @@ TEST_F(TableRecordTest, EveryTextWrittenFitsItsColumnInTheTablesFont) {
     EXPECT_TRUE(written(1, "Calibration of RTD S12"));
     EXPECT_TRUE(written(2, "Printer Off"));
     EXPECT_TRUE(written(5, "      Total"));
-    EXPECT_TRUE(written(8, "16:39:59"));
+    EXPECT_TRUE(written(8, "123:45: 6"));
     EXPECT_TRUE(written(2, "  -100.0"));
     EXPECT_TRUE(written(13, "  1000.0"));
 
