@@ -12,6 +12,8 @@
 #include "ui/qt/ButtonControl.h"
 #include "ui/qt/LedControl.h"
 #include "ui/qt/ModelText.h"
+#include "ui/qt/SwitchControl.h"
+#include "ui/qt/ToggleSwitch.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ TEST_F(LabelFontTest, EveryLabelOfARoleHasOneSizeOnEveryPanel) {
             if (w == nullptr || label.empty()) continue;
             if (auto* lamp = dynamic_cast<ui::qt::LedControl*>(w))
                 sizes["lamp"][lamp->LabelFont().pixelSize()].insert(label);
+            else if (auto* toggle = dynamic_cast<ui::qt::SwitchControl*>(w))
+                sizes["switch"][toggle->Switch()->TextFont().pixelSize()].insert(
+                    control.def->off_text + "/" + control.def->on_text + " of " + label);
             else if (auto* button = dynamic_cast<ui::qt::ButtonControl*>(w))
                 sizes["button"][button->Body()->font().pixelSize()].insert(label);
             for (auto* caption : w->findChildren<QLabel*>())
@@ -36,7 +41,7 @@ TEST_F(LabelFontTest, EveryLabelOfARoleHasOneSizeOnEveryPanel) {
                     sizes["caption"][caption->font().pixelSize()].insert(label);
         }
     }
-    for (const char* role : {"caption", "lamp", "button"}) {
+    for (const char* role : {"caption", "lamp", "switch", "button"}) {
         ASSERT_FALSE(sizes[role].empty()) << role;
         std::string found;
         for (const auto& [pixels, labels] : sizes[role]) {
