@@ -7,6 +7,8 @@
 #include <QChartView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTableWidget>
 #include <cmath>
 #include <limits>
@@ -148,6 +150,41 @@ TEST_F(WidgetTest, SwitchCommitsTheOtherStateOnEachClick) {
     EXPECT_FALSE(s->On());
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].control, kSwitch);
+}
+
+// The widths of the dark rows drawn in a spin box's step button, top to bottom.
+std::vector<int> InkRows(ui::qt::NumberField* f, QStyle::SubControl button) {
+    QImage image(f->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    f->render(&image);
+    QStyleOptionSpinBox option;
+    option.initFrom(f);
+    option.subControls = QStyle::SC_All;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.buttonSymbols = f->buttonSymbols();
+    const QRect r = f->style()->subControlRect(QStyle::CC_SpinBox, &option, button, f);
+    // The middle of the button, clear of its frame and the line beside it.
+    const QRect middle = r.adjusted(r.width() / 4, r.height() / 5, -r.width() / 4, -r.height() / 5);
+    std::vector<int> rows;
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        int ink = 0;
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 140 ? 1 : 0;
+        if (ink > 0) rows.push_back(ink);
+    }
+    return rows;
+}
+
+TEST_F(WidgetTest, StepButtonsDrawArrowsThatPointTheirWay) {
+    ui::qt::NumberField* f = Field(kDouble);
+    ASSERT_NE(f->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    // An arrow widens away from its point; a bar keeps one width.
+    const std::vector<int> up = InkRows(f, QStyle::SC_SpinBoxUp);
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_LT(up.front(), up.back());
+    const std::vector<int> down = InkRows(f, QStyle::SC_SpinBoxDown);
+    ASSERT_GE(down.size(), 2u);
+    EXPECT_GT(down.front(), down.back());
 }
 
 TEST_F(WidgetTest, ButtonClickRunsItsCallback) {

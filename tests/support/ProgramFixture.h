@@ -17,6 +17,19 @@ class ProgramFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        StartProgram();
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        EngineFixture::TearDown();
+    }
+
+public:
+    // Fresh process data in UTC, the callbacks registered and the panels loaded.
+    static void StartProgram() {
         setenv("TZ", "UTC", 1);
         tzset();
         Panels = PanelHandles{};
@@ -26,14 +39,7 @@ protected:
         Table = SampleTable{};
         Codes = AccessCodes{};
         RegisterQuelmaraCallbacks();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         LoadPanels();
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        EngineFixture::TearDown();
     }
 
     // The fifteen panels in the order main loads them; the main panel shown.

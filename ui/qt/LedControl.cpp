@@ -14,18 +14,28 @@ LedControl::LedControl(const Panel& panel, const Control& control, QWidget* pare
     setAccessibleName(FromModelText(control.def->label));
 }
 
+bool LedControl::LabelBelow() const { return height() >= 44 && !Def().label.empty(); }
+
+QRectF LedControl::Lamp() const {
+    const bool below = LabelBelow();
+    const int textHeight = below ? 18 : 0;
+    const qreal d = std::max(8, std::min(below ? height() - textHeight - 4 : height() - 8, 22));
+    if (below) return QRectF((width() - d) / 2, (height() - textHeight - d) / 2, d, d);
+    return QRectF(3, (height() - d) / 2, d, d);
+}
+
+QFont LedControl::LabelFont() const {
+    const int room = LabelBelow() ? width() - 2 : width() - static_cast<int>(Lamp().right()) - 8;
+    return Look::Fit(font(), FromModelText(Def().label), room);
+}
+
 void LedControl::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QString label = FromModelText(Def().label);
-    const bool below = height() >= 44 && !label.isEmpty();
+    const bool below = LabelBelow();
     const int textHeight = below ? 18 : 0;
-    const qreal d = std::max(8, std::min(below ? height() - textHeight - 4 : height() - 8, 22));
-    QRectF lamp;
-    if (below)
-        lamp = QRectF((width() - d) / 2, (height() - textHeight - d) / 2, d, d);
-    else
-        lamp = QRectF(3, (height() - d) / 2, d, d);
+    const QRectF lamp = Lamp();
 
     const bool lit = Lit();
     QColor fill = lit ? Look::LampOn(Def().color) : Look::LampOff();
@@ -43,8 +53,7 @@ void LedControl::paintEvent(QPaintEvent* /*event*/) {
     p.drawEllipse(lamp);
 
     p.setPen(isEnabled() ? Look::Text() : Look::DimmedText());
-    const int room = below ? width() - 2 : width() - static_cast<int>(lamp.right()) - 8;
-    p.setFont(Look::Fit(font(), label, room));
+    p.setFont(LabelFont());
     if (below)
         p.drawText(QRectF(0, height() - textHeight, width(), textHeight), Qt::AlignCenter, label);
     else

@@ -3,6 +3,9 @@
 // A lamp: a round light, lit in its panel-file colour when the value is 1,
 // grey when 0, with its label beside it (below it on tall lamps).
 
+#include <QFont>
+#include <QRectF>
+
 #include "ui/qt/ControlWidget.h"
 
 namespace ui::qt {
@@ -13,9 +16,15 @@ public:
 
     void Refresh() override { update(); }
     bool Lit() const { return Model().int_value != 0; }
+    // The label's font: the lamps' size, smaller only where the label has no room.
+    QFont LabelFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool LabelBelow() const;
+    QRectF Lamp() const;
 };
 
 }  // namespace ui::qt

@@ -67,15 +67,13 @@ void Look::Apply(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::Button, Background());
     app.setPalette(p);
 
+    // Entry fields keep Fusion's own frame and step arrows from the palette: a
+    // style-sheet border would make the sheet draw the step buttons, as bars.
     app.setStyleSheet(QStringLiteral(R"(
 QLabel[role="caption"] { color: #3a3a3a; }
 QLabel[role="caption"]:disabled { color: #8c8c8a; }
 QLabel[role="value"] { color: #1c1c1c; }
 QLabel[role="value"]:disabled { color: #8c8c8a; }
-QDoubleSpinBox { background: #f3f3f1; border: 1px solid #8e8e8a; border-radius: 2px;
-                 padding: 0px 2px; }
-QDoubleSpinBox:focus { border: 2px solid #34404c; }
-QDoubleSpinBox:disabled { background: #d0d0cd; color: #8c8c8a; border: 1px solid #b4b4b0; }
 QDoubleSpinBox[indicator="true"] { background: transparent; border: none;
                                    border-bottom: 1px solid #b4b4b0; }
 QPushButton { background: #e9e9e6; border: 1px solid #85857f; border-radius: 3px;

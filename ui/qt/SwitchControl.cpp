@@ -15,7 +15,8 @@ SwitchControl::SwitchControl(const Panel& panel, const Control& control, QWidget
       switch_(new ToggleSwitch(FromModelText(control.def->off_text),
                                FromModelText(control.def->on_text), this)) {
     const ControlDef& d = Def();
-    switch_->setFont(Look::Sized(std::min(13, d.height - 12)));
+    // One size for every switch's texts: the narrowest of the program's switches holds it.
+    switch_->setFont(Look::Sized(std::min(11, d.height - 12)));
     const bool above = d.height >= 44;
     // The switch takes what the label leaves, within reason.
     const int body = std::clamp(d.width - CaptionWidth(13) - 6, std::min(56, d.width / 2), 110);

@@ -20,13 +20,20 @@ TableControl::TableControl(const Panel& panel, const Control& control, QWidget* 
       caption_(MakeCaption(14)),
       grid_(new QTableWidget(control.def->rows, control.def->columns, this)) {
     const ControlDef& d = Def();
-    if (caption_ != nullptr) caption_->setFont(Look::Sized(14, true));
+    // A heading over the grid, as a frame's title, not a control's caption.
+    if (caption_ != nullptr) {
+        caption_->setProperty("role", "title");
+        caption_->setFont(Look::Sized(14, true));
+    }
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFocusPolicy(Qt::NoFocus);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setWordWrap(false);
+    // The table is the plant's permanent record: a cell shows its whole text
+    // (the panel file's widths are sized for the longest one) and never an ellipsis.
+    grid_->setTextElideMode(Qt::ElideNone);
     grid_->setCornerButtonEnabled(false);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -90,7 +97,8 @@ void TableControl::FitGrid() {
         grid_->setRowHeight(r, rowHeight + (taller ? 1 : 0));
     }
 
-    const QFont cells = Look::Fixed(std::max(9, rowHeight * 6 / 10));
+    // Eleven characters, the longest event text, fit the sensor columns at this size.
+    const QFont cells = Look::Fixed(std::max(9, rowHeight * 11 / 20));
     grid_->setFont(cells);
     grid_->horizontalHeader()->setFont(Look::Sized(std::max(9, rowHeight * 6 / 10), true));
     grid_->verticalHeader()->setFont(Look::Sized(std::max(9, rowHeight * 11 / 20)));

@@ -14,7 +14,7 @@ TextControl::TextControl(const Panel& panel, const Control& control, QWidget* pa
     value_->setProperty("role", "value");
     value_->setTextFormat(Qt::PlainText);
     value_->setTextInteractionFlags(Qt::NoTextInteraction);
-    QLabel* caption = MakeCaption(12);
+    QLabel* caption = MakeCaption(13);
     const bool above = caption != nullptr && d.height >= 40;
     const int valueHeight = above ? d.height - 17 : d.height;
     font_ = Look::Sized(std::clamp(valueHeight / 2, 12, 17), caption == nullptr);

@@ -27,11 +27,23 @@ QSize ToggleSwitch::sizeHint() const {
             fm.height() + 10};
 }
 
+QRectF ToggleSwitch::Outer() const { return QRectF(rect()).adjusted(1.5, 2.5, -1.5, -2.5); }
+
+QFont ToggleSwitch::TextFont() const {
+    QFont f = font();
+    f.setBold(true);
+    const QString wider =
+        QFontMetrics(f).horizontalAdvance(off_text_) > QFontMetrics(f).horizontalAdvance(on_text_)
+            ? off_text_
+            : on_text_;
+    return Look::Fit(f, wider, static_cast<int>(Outer().width() / 2) - 4, 8);
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    const QRectF outer = QRectF(rect()).adjusted(1.5, 2.5, -1.5, -2.5);
+    const QRectF outer = Outer();
     QPainterPath frame;
     frame.addRoundedRect(outer, 4, 4);
     p.fillPath(frame, enabled ? Look::FieldFill() : Look::Background());
@@ -47,13 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(QPen(hasFocus() ? Look::Active() : QColor(0x8e, 0x8e, 0x8a), hasFocus() ? 2 : 1));
     p.drawPath(frame);
 
-    QFont f = font();
-    f.setBold(true);
-    const QString wider =
-        QFontMetrics(f).horizontalAdvance(off_text_) > QFontMetrics(f).horizontalAdvance(on_text_)
-            ? off_text_
-            : on_text_;
-    p.setFont(Look::Fit(f, wider, static_cast<int>(half) - 6, 8));
+    p.setFont(TextFont());
     const QColor idle = enabled ? QColor(0x5a, 0x5a, 0x58) : Look::DimmedText();
     p.setPen(on_ ? idle : QColor(Qt::white));
     p.drawText(offSide, Qt::AlignCenter, off_text_);

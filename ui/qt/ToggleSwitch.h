@@ -14,12 +14,16 @@ public:
 
     void SetOn(bool on);
     bool On() const { return on_; }
+    // The font of the two texts: bold, smaller only where a side has no room.
+    QFont TextFont() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF Outer() const;
+
     QString off_text_, on_text_;
     bool on_ = false;
 };
