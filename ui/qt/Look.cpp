@@ -14,6 +14,7 @@ QColor Look::LampOn(std::string_view name) {
     if (name == "red") return {0xd8, 0x2a, 0x22};
     if (name == "amber") return {0xf0, 0xa5, 0x00};
     if (name == "green") return {0x2e, 0xb0, 0x4c};
+    if (name == "blue") return {0x1e, 0x64, 0xd0};
     const QColor named(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     return named.isValid() ? named : QColor(0x2e, 0xb0, 0x4c);
 }

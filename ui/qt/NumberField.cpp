@@ -50,7 +50,10 @@ NumberField::NumberField(const Control& control, QWidget* parent)
     } else {
         setFocusPolicy(Qt::StrongFocus);
     }
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        edited_ = true;
+        if (control_.def->secret) lineEdit()->setEchoMode(QLineEdit::Password);
+    });
     ShowModelValue();
 }
 
@@ -61,6 +64,8 @@ double NumberField::ModelValue() const {
 
 void NumberField::ShowModelValue() {
     const QSignalBlocker block(this);
+    // A secret shows as dots only while it is typed; what is stored shows as it is.
+    if (control_.def->secret) lineEdit()->setEchoMode(QLineEdit::Normal);
     setValue(ModelValue());
     edited_ = false;
 }
@@ -89,6 +94,8 @@ void NumberField::stepBy(int steps) {
 
 void NumberField::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        if (control_.def->secret && !event->text().isEmpty())
+            lineEdit()->setEchoMode(QLineEdit::Password);
         QDoubleSpinBox::keyPressEvent(event);
         return;
     }
