@@ -1,8 +1,10 @@
 #include "ui/qt/PanelWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 #include <iostream>
 
 #include "ui/qt/ControlFactory.h"
@@ -52,6 +54,21 @@ PanelWindow::PanelWindow(const Panel& panel, QWidget* over)
 ControlWidget* PanelWindow::Find(int number) const {
     const auto it = controls_.find(number);
     return it == controls_.end() ? nullptr : it->second;
+}
+
+bool PanelWindow::event(QEvent* event) {
+    // While a modal panel over this one is up, the keyboard goes to it: a
+    // click here must not put the focus on a control that takes no input.
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != this && modal->parentWidget() == this) {
+            QTimer::singleShot(0, modal, [modal] {
+                modal->raise();
+                modal->activateWindow();
+            });
+        }
+    }
+    return QWidget::event(event);
 }
 
 void PanelWindow::paintEvent(QPaintEvent* /*event*/) {

@@ -25,6 +25,7 @@ public:
     int CloseButton() const { return close_button_; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
