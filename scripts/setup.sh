@@ -10,7 +10,7 @@ $SUDO apt-get install -y \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev \
   libtomlplusplus-dev libmodbus-dev \
-  xvfb xauth imagemagick poppler-utils \
+  xvfb xauth imagemagick poppler-utils openbox xdotool x11-utils \
   cups cups-client cups-bsd printer-driver-cups-pdf \
   mbpoll fonts-dejavu-core locales tzdata stress-ng
 # Node.js may come from elsewhere with its own npm, which conflicts with Debian's.
