@@ -1,7 +1,8 @@
 // qm-panel-shots OUTDIR: runs the program's start-up with the Qt front end and
 // the simulated plant, then shows each of the fifteen panels in turn and
 // saves what the screen shows of it as OUTDIR/NN-PANEL.png (and the start
-// screen as OUTDIR/00-start.png). Run it under Xvfb with a window manager;
+// screen as OUTDIR/00-start.png, and the console with a chart and the alarm
+// panels up as OUTDIR/16-console.png). Run it under Xvfb with a window manager;
 // scripts/screenshots.sh does.
 
 #include <QApplication>
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
             if (std::string(constant) != "MAINPANEL") ui::HidePanel(Handle(constant));
         });
     }
+    // The console at work: a chart open, both alarms and the error panel up.
+    steps.emplace_back(100, [] {
+        for (const char* constant :
+             {"GRAPHPANELT2", "ALARMTMAXPANEL", "ALARMTMINPANEL", "ERRORTTPANEL"})
+            ui::DisplayPanel(Handle(constant));
+    });
+    steps.emplace_back(600, [&] { failures += Save(nullptr, out + "/16-console.png") ? 0 : 1; });
     steps.emplace_back(0, [] { ui::QuitUserInterface(0); });
 
     std::function<void(std::size_t)> next = [&](std::size_t i) {

@@ -89,6 +89,10 @@ QTableWidget { background: #f7f7f5; gridline-color: #c4c4c0; border: 1px solid #
 QHeaderView::section { background: #e2e2df; color: #1c1c1c; border: none;
                        border-right: 1px solid #c4c4c0; border-bottom: 1px solid #a8a8a4;
                        padding: 0px 4px; font-weight: bold; }
+QLineEdit[secret="true"] { background: #f3f3f1; border: 1px solid #8e8e8a; border-radius: 2px;
+                           padding: 0px 2px; }
+QLineEdit[secret="true"]:focus { border: 2px solid #34404c; }
+QLineEdit[secret="true"]:disabled { background: #d0d0cd; color: #8c8c8a; border: 1px solid #b4b4b0; }
 )"));
 }
 

@@ -12,6 +12,7 @@ SecretField::SecretField(const Control& control, QWidget* parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,10}"), this));
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("secret", true);  // drawn as the other entry fields
     connect(this, &QLineEdit::textEdited, this, [this] {
         edited_ = true;
         setEchoMode(QLineEdit::Password);
