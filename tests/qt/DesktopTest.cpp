@@ -329,7 +329,8 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
         auto* field = Win("STARTPANEL")->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
         Xdo("type --delay 20 " + std::to_string(kStartCode));
-        QTest::qWait(150);
+        ASSERT_TRUE(WaitFor([&] { return field->text() == QString::number(kStartCode); }))
+            << field->text().toStdString();
         EXPECT_EQ(field->echoMode(), QLineEdit::Password) << "the code shows while typed";
         EXPECT_EQ(field->displayText().indexOf('4'), -1);
         Xdo("key Return");
@@ -428,7 +429,10 @@ class Desktop : public testing::Environment {
 public:
     void SetUp() override {
         std::string error;
-        if (!StartDesktop(error)) {
+        alarm(kWatchdogSeconds);
+        const bool started = StartDesktop(error);
+        alarm(0);
+        if (!started) {
             std::fprintf(stderr, "desktop tests: %s\n", error.c_str());
             std::exit(1);
         }
