@@ -50,10 +50,7 @@ NumberField::NumberField(const Control& control, QWidget* parent)
     } else {
         setFocusPolicy(Qt::StrongFocus);
     }
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        edited_ = true;
-        if (control_.def->secret) lineEdit()->setEchoMode(QLineEdit::Password);
-    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();
 }
 
@@ -64,8 +61,6 @@ double NumberField::ModelValue() const {
 
 void NumberField::ShowModelValue() {
     const QSignalBlocker block(this);
-    // A secret shows as dots only while it is typed; what is stored shows as it is.
-    if (control_.def->secret) lineEdit()->setEchoMode(QLineEdit::Normal);
     setValue(ModelValue());
     edited_ = false;
 }
@@ -94,8 +89,6 @@ void NumberField::stepBy(int steps) {
 
 void NumberField::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        if (control_.def->secret && !event->text().isEmpty())
-            lineEdit()->setEchoMode(QLineEdit::Password);
         QDoubleSpinBox::keyPressEvent(event);
         return;
     }
