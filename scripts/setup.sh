@@ -22,6 +22,9 @@ packages=(
   libtomlplusplus-dev
   libmodbus-dev
   xvfb
+  openbox
+  xdotool
+  x11-utils
   xauth
   imagemagick
   poppler-utils

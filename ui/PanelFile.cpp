@@ -28,7 +28,7 @@ const std::vector<KindInfo>& Kinds() {
         {ControlKind::Numeric,
          "numeric",
          {VT::Int, VT::Float, VT::Double},
-         {"value", "min", "max", "step", "precision", "indicator"},
+         {"value", "min", "max", "step", "precision", "indicator", "secret"},
          true,
          false},
         {ControlKind::Switch, "switch", {VT::Int}, {"value", "on_text", "off_text"}, true, false},
@@ -56,8 +56,9 @@ const std::vector<KindInfo>& Kinds() {
 constexpr std::array<std::string_view, 11> kCommonKeys = {"constant", "number", "kind",    "type",
                                                           "label",    "x",      "y",       "width",
                                                           "height",   "dimmed", "callback"};
-constexpr std::array<std::string_view, 7> kPanelKeys = {
-    "constant", "resource", "title", "width", "height", "close_callback", "control"};
+constexpr std::array<std::string_view, 13> kPanelKeys = {
+    "constant", "resource", "title", "width", "height",         "close_callback", "control",
+    "x",        "y",        "color", "modal", "default_button", "alert"};
 
 struct Fault {
     int line;
@@ -69,6 +70,13 @@ bool IsIdentifier(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     });
+}
+
+// "#rrggbb", as the front end draws it.
+bool IsColor(std::string_view s) {
+    return s.size() == 7 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
 }
 
 int LineOf(const toml::node& n) { return static_cast<int>(n.source().begin.line); }
@@ -214,6 +222,7 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
             c.step = r.Real("step").value_or(1.0);
             c.precision = static_cast<int>(r.Int("precision", false, 1));
             c.indicator = r.Bool("indicator", false);
+            c.secret = r.Bool("secret", false);
             if (c.min && c.max && *c.min > *c.max) r.Fail(c.line, "min above max in " + c.constant);
             break;
         case ControlKind::Switch:
@@ -224,7 +233,7 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
         case ControlKind::Led:
             c.number_value = r.Real("value").value_or(0.0);
             c.color = r.Text("color", false, "green");
-            if (c.color != "green" && c.color != "red" && c.color != "amber")
+            if (c.color != "green" && c.color != "red" && c.color != "amber" && c.color != "blue")
                 r.Fail(c.line, "unknown color '" + c.color + "' of " + c.constant);
             break;
         case ControlKind::Text:
@@ -271,19 +280,29 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
     p.width = static_cast<int>(r.Int("width", true));
     p.height = static_cast<int>(r.Int("height", true));
     p.close_callback = r.Text("close_callback", false);
+    if (t.get("x") != nullptr || t.get("y") != nullptr) {
+        p.x = static_cast<int>(r.Int("x", true));
+        p.y = static_cast<int>(r.Int("y", true));
+    }
+    p.color = r.Text("color", false);
+    p.modal = r.Bool("modal", false);
+    p.alert = r.Bool("alert", false);
+    const std::string defaultButton = r.Text("default_button", false);
     if (r.fault) return r.fault;
+    if (!p.color.empty() && !IsColor(p.color))
+        return Fault{p.line, "unknown color '" + p.color + "' of " + p.constant};
     if (!IsIdentifier(p.constant))
         return Fault{p.line, "constant '" + p.constant + "' is not a name"};
     if (!p.close_callback.empty() && known && !known(p.close_callback))
         return Fault{p.line, "unknown callback '" + p.close_callback + "'"};
 
     const toml::node* controls = t.get("control");
-    if (controls == nullptr) return std::nullopt;
-    const toml::array* list = controls->as_array();
-    if (list == nullptr || !list->is_array_of_tables())
+    const toml::array* list = controls != nullptr ? controls->as_array() : nullptr;
+    if (controls != nullptr && (list == nullptr || !list->is_array_of_tables()))
         return Fault{LineOf(*controls), "'control' must be an array of tables ([[panel.control]])"};
+    static const toml::array kNoControls;
     std::set<int> numbers;
-    for (const toml::node& n : *list) {
+    for (const toml::node& n : list != nullptr ? *list : kNoControls) {
         ControlDef c;
         if (auto f = ReadControl(*n.as_table(), c)) return f;
         if (!numbers.insert(c.number).second)
@@ -292,6 +311,16 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
         if (!c.callback.empty() && known && !known(c.callback))
             return Fault{c.line, "unknown callback '" + c.callback + "' on " + c.constant};
         p.controls.push_back(std::move(c));
+    }
+    if (!defaultButton.empty()) {
+        const auto button = std::find_if(p.controls.begin(), p.controls.end(), [&](auto& c) {
+            return c.constant == defaultButton && c.kind == ControlKind::Button;
+        });
+        if (button != p.controls.end())
+            p.default_button = button->number;
+        else
+            return Fault{p.line,
+                         "default_button '" + defaultButton + "' is no button of " + p.constant};
     }
     return std::nullopt;
 }

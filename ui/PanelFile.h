@@ -38,6 +38,7 @@ struct ControlDef {
     double step = 1.0;
     int precision = 1;
     bool indicator = false;  // shows a value; the operator cannot change it
+    bool secret = false;     // what the operator types shows as dots
 
     // switch
     std::string on_text = "ON", off_text = "OFF";
@@ -69,6 +70,11 @@ struct PanelDef {
     std::string title;
     int width = 0, height = 0;
     std::string close_callback;  // empty: the window manager cannot close it
+    std::optional<int> x, y;     // where its area opens on the screen; empty: over its parent
+    std::string color;           // background; empty: the look's own
+    bool modal = false;          // while shown, the window it belongs to takes no input
+    bool alert = false;          // shown by the program on its own: never takes the keyboard
+    std::optional<int> default_button;  // the button that Enter reaches once it is undimmed
     int line = 0;
     std::vector<ControlDef> controls;  // in file order
 };

@@ -1,12 +1,13 @@
 // qm-panel-shots OUTDIR: runs the program's start-up with the Qt front end and
 // the simulated plant, then shows each of the fifteen panels in turn and
 // saves what the screen shows of it as OUTDIR/NN-PANEL.png (and the start
-// screen as OUTDIR/00-start.png). Run it under Xvfb; scripts/screenshots.sh does.
+// screen as OUTDIR/00-start.png, and the console with a chart and the alarm
+// panels up as OUTDIR/16-console.png). Run it under Xvfb with a window manager;
+// scripts/screenshots.sh does.
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -82,28 +83,15 @@ void SuspendTimers() {
                              0.0);
 }
 
+// The whole screen, or one window with the frame that the window manager
+// drew around it (scripts/screenshots.sh runs one).
 bool Save(QWidget* window, const QString& path) {
     QPixmap shot;
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && window == nullptr)
-        shot = screen->grabWindow(0);
-    else if (screen != nullptr)
-        shot = screen->grabWindow(0, window->x(), window->y(), window->width(), window->height());
-    if (shot.isNull() || shot.toImage().allGray()) {
-        if (window != nullptr) shot = window->grab();
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        const QRect area = window != nullptr ? window->frameGeometry() : screen->geometry();
+        shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     }
-    // Xvfb has no window manager: the tool draws the window's title above it.
-    if (window != nullptr) {
-        QImage framed(shot.width(), shot.height() + 26, QImage::Format_RGB32);
-        framed.fill(QColor(0x4a, 0x4f, 0x55));
-        QPainter p(&framed);
-        p.setPen(Qt::white);
-        p.setFont(ui::qt::Look::Sized(14, true));
-        p.drawText(QRect(10, 0, shot.width() - 20, 26), Qt::AlignVCenter | Qt::AlignLeft,
-                   window->windowTitle());
-        p.drawPixmap(0, 26, shot);
-        p.end();
-        shot = QPixmap::fromImage(framed);
-    }
+    if ((shot.isNull() || shot.toImage().allGray()) && window != nullptr) shot = window->grab();
     const bool ok = shot.save(path);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
     return ok;
@@ -158,6 +146,13 @@ int main(int argc, char** argv) {
             if (std::string(constant) != "MAINPANEL") ui::HidePanel(Handle(constant));
         });
     }
+    // The console at work: a chart open, both alarms and the error panel up.
+    steps.emplace_back(100, [] {
+        for (const char* constant :
+             {"GRAPHPANELT2", "ALARMTMAXPANEL", "ALARMTMINPANEL", "ERRORTTPANEL"})
+            ui::DisplayPanel(Handle(constant));
+    });
+    steps.emplace_back(600, [&] { failures += Save(nullptr, out + "/16-console.png") ? 0 : 1; });
     steps.emplace_back(0, [] { ui::QuitUserInterface(0); });
 
     std::function<void(std::size_t)> next = [&](std::size_t i) {

@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMediaDevices>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/Quelmara.h"
@@ -18,6 +20,7 @@
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/PrintDocument.h"
 #include "ui/qt/QtBeeper.h"
+#include "ui/qt/QtPopups.h"
 #include "ui/qt/QtPrinter.h"
 
 namespace {
@@ -215,6 +218,31 @@ TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallin
         << console;
     EXPECT_EQ(Spooled().size(), 1);
 }
+
+struct PopupCase {
+    const char* title;
+    QMessageBox::Icon icon;
+};
+
+class PopupIconTest : public testing::TestWithParam<PopupCase> {};
+
+TEST_P(PopupIconTest, AnErrorMessageCarriesTheWarningIcon) {
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->icon();
+            box->accept();
+        }
+    });
+    ui::qt::QtPopups().Show(GetParam().title,
+                            "THE NEW CODE AND THE RETYPE NEW CODE ARE NOT THE SAME");
+    EXPECT_EQ(shown, GetParam().icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, PopupIconTest,
+                         testing::Values(PopupCase{"ERROR", QMessageBox::Warning},
+                                         PopupCase{"Treatment", QMessageBox::Information}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST(BeeperTest, WithoutASoundDeviceTheBellRingsAndTheConsoleSaysSoOnce) {
     if (!QMediaDevices::defaultAudioOutput().isNull())

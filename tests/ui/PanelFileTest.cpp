@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
             "ButtonWithoutCallback",
             kHead + Control("constant = \"P_B\"\nnumber = 3\nkind = \"button\"\ntype = \"none\"\n"),
             8, "missing field 'callback'"},
+        Damage{"PlaceWithoutY", kHead + "x = 5\n", 2, "missing field 'y' in panel"},
+        Damage{"PanelColourNotRgb", kHead + "color = \"pink\"\n", 2, "unknown color 'pink'"},
+        Damage{"DefaultButtonIsNoButton", kHead + "default_button = \"P_A\"\n" + Control(kNumeric),
+               2, "default_button 'P_A' is no button of P"},
         Damage{"NoMainPanel",
                "format = 1\n[[panel]]\nconstant = \"Q\"\nresource = 5\ntitle = \"t\"\n"
                "width = 10\nheight = 10\n",
@@ -131,6 +135,26 @@ TEST_P(UnusablePanelFile, IsReportedAtOnceAndNotPassedOver) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, UnusablePanelFile, ::testing::ValuesIn(testing_support::kOddFiles),
                          [](const auto& info) { return testing_support::OddFileName(info.param); });
+
+TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
+    const std::string path = WriteFile(
+        "placed.uir",
+        kHead +
+            "x = 30\ny = -4\ncolor = \"#C4d6f0\"\nmodal = true\nalert = true\n"
+            "default_button = \"P_GO\"\n" +
+            Control(kNumeric + "secret = true\n") +
+            Control("constant = \"P_GO\"\nnumber = 0\nkind = \"button\"\ntype = \"none\"\n"
+                    "callback = \"Go\"\n"));
+    const ui::PanelFileResult r = ui::ReadPanelFile(path);
+    ASSERT_TRUE(r.file) << r.error.message;
+    const ui::PanelDef& p = r.file->panels.at(0);
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, -4);
+    EXPECT_EQ(p.color, "#C4d6f0");
+    EXPECT_TRUE(p.modal && p.alert);
+    EXPECT_EQ(p.default_button, 0);  // control number 0 is a button like any other
+    EXPECT_TRUE(p.controls.at(0).secret);
+}
 
 TEST_F(PanelFileLoad, SoundFileLoadsEveryControlWithItsInitialState) {
     const std::string path = WriteFile(

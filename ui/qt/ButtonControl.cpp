@@ -15,7 +15,8 @@ ButtonControl::ButtonControl(const Panel& panel, const Control& control, QWidget
       button_(new QPushButton(FromModelText(control.def->label), this)) {
     button_->setFont(Look::Fit(Look::Sized(std::min(14, Def().height / 2), true), button_->text(),
                                Def().width - 26));
-    button_->setAutoDefault(false);
+    // Enter presses a button that has the keyboard, as the space bar does.
+    button_->setAutoDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(button_);

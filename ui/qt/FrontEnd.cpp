@@ -3,6 +3,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "ui/Engine.h"
@@ -36,6 +38,43 @@ void FrontEnd::PanelLoaded(const Panel& panel) {
     placed_.push_back(false);
 }
 
+namespace {
+
+// Where on its screen the area of `w` may lie so that the window manager's
+// frame (as it framed `framed`, when that is shown) stays on the screen too.
+QRect Room(const QWidget& w, const QWidget* framed) {
+    const QScreen* screen = w.screen();
+    if (screen == nullptr) return {};
+    QMargins frame;
+    if (framed != nullptr && framed->isVisible() && framed->windowHandle() != nullptr)
+        frame = framed->windowHandle()->frameMargins();
+    return screen->availableGeometry().marginsRemoved(frame);
+}
+
+QPoint Clamp(QPoint at, const QSize& size, const QRect& room) {
+    if (room.isEmpty()) return at;
+    return {
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
+}
+
+// Where a panel opens the first time: at its place in the panel file, else
+// centred over the window it belongs to; whole on the screen where it fits.
+void Place(PanelWindow& w, const PanelDef& d) {
+    QWidget* over = w.parentWidget();
+    if (d.x && d.y) {
+        const QRect room = Room(w, over != nullptr ? over : &w);
+        w.setGeometry(QRect(Clamp({*d.x, *d.y}, w.size(), room), w.size()));
+        return;
+    }
+    if (over == nullptr || !over->isVisible()) return;
+    const QPoint at = over->frameGeometry().center() - QPoint(w.width() / 2, w.height() / 2);
+    // move() places the frame, title bar included.
+    w.move(Clamp(at, w.size(), Room(w, nullptr)));
+}
+
+}  // namespace
+
 void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     PanelWindow* w = Window(panel.handle);
     if (w == nullptr) return;
@@ -43,29 +82,22 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
         w->hide();
         return;
     }
+    const PanelDef& d = *panel.def;
+    const bool wasVisible = w->isVisible();
+    // An alert shown again (the alarm panels, every control tick) stays where
+    // it is: raising it each time would cover what the operator works in and
+    // catch the clicks meant for it.
+    if (wasVisible && d.alert) return;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         if (windows_[i].get() != w || placed_[i]) continue;
         placed_[i] = true;
-        // The first time: centred over the window it belongs to.
-        if (auto* over = w->parentWidget(); over != nullptr && over->isVisible()) {
-            QPoint at = over->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2);
-            // Whole on the screen where it fits (move() places the frame, title bar included).
-            if (const QScreen* screen = over->screen()) {
-                const QRect room = screen->availableGeometry();
-                at.setX(std::clamp(at.x(), room.left(),
-                                   std::max(room.left(), room.right() - w->width())));
-                at.setY(std::clamp(at.y(), room.top(),
-                                   std::max(room.top(), room.bottom() - w->height())));
-            }
-            w->move(at);
-        }
+        Place(*w, d);
     }
-    // A window shown again (the alarm panels, every control tick) only comes
-    // to the top. A newly shown one takes the keyboard, unless the operator is
-    // typing into a field: taking the focus from it would commit a half-typed value.
-    const bool wasVisible = w->isVisible();
+    // A panel shown by the program on its own (an alert) never takes the
+    // keyboard; nor does any while the operator is typing into a field:
+    // taking the focus from it would commit a half-typed value.
     const bool typing = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget()) != nullptr;
-    const bool activate = !wasVisible && !typing;
+    const bool activate = !d.alert && !typing;
     w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     w->show();
     w->raise();
@@ -77,7 +109,20 @@ void FrontEnd::ValueChanged(const Panel& panel, const Control& control) {
 }
 
 void FrontEnd::DimmedChanged(const Panel& panel, const Control& control) {
-    if (ControlWidget* c = Find(panel.handle, control.def->number)) c->RefreshDimmed();
+    ControlWidget* c = Find(panel.handle, control.def->number);
+    if (c == nullptr) return;
+    c->RefreshDimmed();
+    // The panel's default button, once usable, takes the keyboard, so that the
+    // Enter after the one that unlocked it presses it. After the commit that
+    // unlocked it has ended, so that the field does not commit twice.
+    if (panel.def->default_button == control.def->number && !control.dimmed &&
+        c->window()->isActiveWindow()) {
+        QWidget* body = c->Body();
+        QTimer::singleShot(0, body, [body] {
+            if (body->isEnabled() && body->window()->isActiveWindow())
+                body->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void FrontEnd::AlertChanged(const Panel& panel, const Control& control) {

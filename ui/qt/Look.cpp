@@ -14,6 +14,7 @@ QColor Look::LampOn(std::string_view name) {
     if (name == "red") return {0xd8, 0x2a, 0x22};
     if (name == "amber") return {0xf0, 0xa5, 0x00};
     if (name == "green") return {0x2e, 0xb0, 0x4c};
+    if (name == "blue") return {0x1e, 0x64, 0xd0};
     const QColor named(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     return named.isValid() ? named : QColor(0x2e, 0xb0, 0x4c);
 }
@@ -86,6 +87,10 @@ QTableWidget { background: #f7f7f5; gridline-color: #c4c4c0; border: 1px solid #
 QHeaderView::section { background: #e2e2df; color: #1c1c1c; border: none;
                        border-right: 1px solid #c4c4c0; border-bottom: 1px solid #a8a8a4;
                        padding: 0px 4px; font-weight: bold; }
+QLineEdit[secret="true"] { background: #f3f3f1; border: 1px solid #8e8e8a; border-radius: 2px;
+                           padding: 0px 2px; }
+QLineEdit[secret="true"]:focus { border: 2px solid #34404c; }
+QLineEdit[secret="true"]:disabled { background: #d0d0cd; color: #8c8c8a; border: 1px solid #b4b4b0; }
 )"));
 }
 

@@ -24,7 +24,7 @@ public:
     static QColor FieldFill() { return {0xf3, 0xf3, 0xf1}; }
     static QColor Active() { return {0x34, 0x40, 0x4c}; }  // the set side of a switch
     static QColor LampOff() { return {0x9a, 0x9a, 0x98}; }
-    // The lit colour of a lamp named in the panel file ("green", "red", "amber").
+    // The lit colour of a lamp named in the panel file ("green", "red", "amber", "blue").
     static QColor LampOn(std::string_view name);
 
     // A font whose height fits a line of `pixels`.

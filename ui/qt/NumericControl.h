@@ -2,13 +2,15 @@
 
 // A numeric control (int, float or double): its label and its entry field,
 // or a read-only display when the panel file makes it an indicator. Tall
-// ones (the temperatures) show the number large, the label above it.
+// ones (the temperatures) show the number large, the label above it. A code
+// (secret) gets a field that shows dots while it is typed.
 
 #include "ui/qt/ControlWidget.h"
 
 namespace ui::qt {
 
 class NumberField;
+class SecretField;
 
 class NumericControl : public ControlWidget {
 public:
@@ -16,10 +18,11 @@ public:
 
     void Refresh() override;
     QWidget* Body() override;
-    NumberField* Field() const { return field_; }
+    NumberField* Field() const { return field_; }  // null for a code
 
 private:
-    NumberField* field_;
+    NumberField* field_ = nullptr;
+    SecretField* secret_ = nullptr;
 };
 
 }  // namespace ui::qt

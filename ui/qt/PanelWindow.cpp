@@ -1,10 +1,15 @@
 #include "ui/qt/PanelWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
 #include <iostream>
 
 #include "ui/qt/ControlFactory.h"
 #include "ui/qt/ControlWidget.h"
+#include "ui/qt/Look.h"
 #include "ui/qt/ModelText.h"
 #include "ui/qt/OperatorInput.h"
 
@@ -27,15 +32,51 @@ PanelWindow::PanelWindow(const Panel& panel, QWidget* over)
         std::cerr << d.constant << ": no button carries the close callback " << d.close_callback
                   << "; the window's close box does nothing\n";
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A panel over another is a dialog of it for the window manager: it stays
+    // above it, has no task-bar entry and is minimised with it. One that the
+    // operator cannot close gets no title bar: window managers draw a close
+    // box on every title bar (openbox does), and the panel shows its own heading.
+    Qt::WindowFlags flags = (over != nullptr ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (close_button_ != 0 || over == nullptr) flags |= Qt::WindowTitleHint;
     if (close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
     if (over == nullptr) flags |= Qt::WindowMinimizeButtonHint;
+    framed_ = (flags & Qt::WindowTitleHint) != 0;
     setWindowFlags(flags);
+    if (d.modal && over != nullptr) setWindowModality(Qt::WindowModal);
+    if (d.alert) setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!d.color.empty()) {
+        QPalette tinted = palette();
+        tinted.setColor(QPalette::Window, QColor(QString::fromStdString(d.color)));
+        setPalette(tinted);
+    }
 }
 
 ControlWidget* PanelWindow::Find(int number) const {
     const auto it = controls_.find(number);
     return it == controls_.end() ? nullptr : it->second;
+}
+
+bool PanelWindow::event(QEvent* event) {
+    // While a modal panel over this one is up, the keyboard goes to it: a
+    // click here must not put the focus on a control that takes no input.
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != this && modal->parentWidget() == this) {
+            QTimer::singleShot(0, modal, [modal] {
+                modal->raise();
+                modal->activateWindow();
+            });
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PanelWindow::paintEvent(QPaintEvent* /*event*/) {
+    // Without the window manager's frame the panel draws its own edge.
+    if (framed_) return;
+    QPainter p(this);
+    p.setPen(QPen(Look::Active(), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

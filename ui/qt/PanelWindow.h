@@ -3,7 +3,8 @@
 // The window of one panel, of the panel file's size, holding a widget for
 // each drawn control at its place. Its close box runs the panel's close
 // callback through the panel's own button that carries it; a panel without
-// one cannot be closed by the window manager.
+// one has no close box. A panel over another is a dialog window of it;
+// a modal one blocks the window it belongs to while shown.
 
 #include <QWidget>
 #include <map>
@@ -24,11 +25,14 @@ public:
     int CloseButton() const { return close_button_; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int panel_;
     int close_button_ = 0;
+    bool framed_ = true;  // the window manager draws its edges
     std::map<int, ControlWidget*> controls_;
 };
 

@@ -1,0 +1,463 @@
+// The program's windows on a real X server with a window manager: a private
+// Xvfb display with openbox, started here, driven by synthetic input through
+// the server (xdotool) and read back from the server (xprop, xwininfo), as an
+// operator's desktop would treat them.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRect>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Quelmara.h"
+#include "tests/qt/QtFixture.h"
+#include "ui/qt/Look.h"
+#include "ui/qt/OperatorInput.h"
+
+namespace {
+
+using namespace qt_testing;
+
+constexpr int kStartCode = 24681357;
+
+// --- the X server -------------------------------------------------------
+
+std::vector<pid_t> children;
+
+pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keepFd) close(fd);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid > 0) children.push_back(pid);
+    return pid;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+// Starts Xvfb on a display number it picks itself, then openbox on it.
+bool StartDesktop(std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) return error = "no pipe", false;
+    if (Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
+               "-nolisten", "tcp"},
+              fds[1]) < 0)
+        return error = "cannot start Xvfb", false;
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return error = "Xvfb did not start (is it installed?)", false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (Spawn({"openbox"}) < 0) return error = "cannot start openbox", false;
+    for (int i = 0; i < 100; ++i) {
+        if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+            std::string::npos)
+            return true;
+        usleep(100'000);
+    }
+    return error = "openbox did not come up (are openbox and x11-utils installed?)", false;
+}
+
+void StopDesktop() {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        kill(*it, SIGTERM);
+        waitpid(*it, nullptr, 0);
+    }
+    children.clear();
+}
+
+void Watchdog(int) {
+    const char text[] = "\nwatchdog: the test did not finish in time\n";
+    (void)!write(STDERR_FILENO, text, sizeof text - 1);
+    for (pid_t pid : children) kill(pid, SIGKILL);
+    _exit(3);
+}
+
+// --- reading the server --------------------------------------------------
+
+using Wid = unsigned long;
+
+Wid Id(const QWidget* w) { return static_cast<Wid>(w->winId()); }
+
+std::vector<Wid> Stacking() {  // bottom first
+    std::vector<Wid> ids;
+    std::string text = Output("xprop -root _NET_CLIENT_LIST_STACKING");
+    const auto hash = text.find('#');
+    if (hash == std::string::npos) return ids;
+    std::istringstream in(text.substr(hash + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) ids.push_back(std::stoul(item, nullptr, 16));
+    return ids;
+}
+
+int StackIndex(Wid id) {
+    const auto ids = Stacking();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Hex(Wid id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+std::string Property(Wid id, const std::string& name) {
+    return Output("xprop -id " + std::to_string(id) + " " + name);
+}
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> out;
+    std::string digits;
+    for (char c : text + " ") {
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0 || (c == '-' && digits.empty())) {
+            digits += c;
+        } else if (!digits.empty() && digits != "-") {
+            out.push_back(std::stoi(digits));
+            digits.clear();
+        } else {
+            digits.clear();
+        }
+    }
+    return out;
+}
+
+// The window's panel area as the server has it, on the screen.
+QRect Area(Wid id) {
+    const std::string info = Output("xwininfo -id " + std::to_string(id));
+    auto field = [&](const std::string& name) {
+        const auto at = info.find(name);
+        return at == std::string::npos ? 0 : std::stoi(info.substr(at + name.size()));
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+            field("Height:")};
+}
+
+// left, right, top, bottom of the window manager's frame.
+std::vector<int> FrameExtents(Wid id) {
+    std::string text = Property(id, "_NET_FRAME_EXTENTS");
+    const auto eq = text.find('=');
+    std::vector<int> e = eq == std::string::npos ? std::vector<int>{} : Numbers(text.substr(eq));
+    e.resize(4, 0);
+    return e;
+}
+
+QRect Frame(Wid id) {
+    const auto e = FrameExtents(id);
+    return Area(id).adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
+void Xdo(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool " << args;
+}
+
+void Click(QPoint at) {
+    Xdo("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(30);
+    }
+    return true;
+}
+
+// --- the program on it ---------------------------------------------------
+
+class DesktopTest : public QtFixture {
+protected:
+    void SetUp() override {
+        QtFixture::SetUp();
+        previous_ = std::filesystem::current_path();
+        const std::string install = "QM_START_CODE=" + std::to_string(kStartCode) +
+                                    " QM_CONTROL_CODE=1111 QM_CAL_CODE=2222 bash " +
+                                    QUELMARA_SOURCE_DIR "/scripts/install-data.sh " + dir.string() +
+                                    " > /dev/null";
+        ASSERT_EQ(std::system(install.c_str()), 0);
+        std::filesystem::current_path(dir);
+        ui::Engine::Get().SetDataDir(QUELMARA_DATA_DIR);
+        RegisterQuelmaraCallbacks();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        QtFixture::TearDown();
+    }
+
+    // Runs the program; `inside` runs on its loop once the start screen is up.
+    void RunProgram(std::function<void()> inside) {
+        ui::Engine::Get().Post([this, inside] {
+            QTimer::singleShot(0, [this, inside] {
+                EXPECT_TRUE(WaitFor([&] {
+                    return StackIndex(Id(Main())) >= 0 && StackIndex(Id(Win("STARTPANEL"))) >= 0;
+                })) << "the start screen did not come up";
+                QTest::qWait(200);
+                inside();
+                if (!ui::Engine::Get().QuitRequested()) ui::QuitUserInterface(0);
+            });
+        });
+        EXPECT_EQ(QuelmaraMain(0, nullptr), 0);
+    }
+
+    ui::Panel* P(const std::string& constant) {
+        return ui::Engine::Get().FindPanelByConstant(constant);
+    }
+    ui::qt::PanelWindow* Win(const std::string& constant) { return Window(P(constant)->handle); }
+    ui::qt::PanelWindow* Main() { return Win("MAINPANEL"); }
+    ui::Control* C(const std::string& panel, const std::string& constant) {
+        return P(panel)->FindByConstant(constant);
+    }
+
+    // A control's rectangle on the screen, from where the server put its panel.
+    QRect OnScreen(const std::string& panel, const ui::ControlDef& d) {
+        const QRect area = Area(Id(Win(panel)));
+        return {area.x() + d.x, area.y() + d.y, d.width, d.height};
+    }
+    QPoint Centre(const std::string& panel, const std::string& constant) {
+        return OnScreen(panel, *C(panel, constant)->def).center();
+    }
+
+    // The controls of the tank columns that take input.
+    std::vector<QRect> TankControls() {
+        std::vector<QRect> out;
+        std::vector<QRect> columns;
+        for (const ui::Control& c : P("MAINPANEL")->controls)
+            if (c.def->kind == ui::ControlKind::Frame)
+                columns.push_back(OnScreen("MAINPANEL", *c.def));
+        for (const ui::Control& c : P("MAINPANEL")->controls) {
+            const ui::ControlDef& d = *c.def;
+            const bool input = d.kind == ui::ControlKind::Switch ||
+                               d.kind == ui::ControlKind::Button ||
+                               (d.kind == ui::ControlKind::Numeric && !d.indicator);
+            const QRect r = OnScreen("MAINPANEL", d);
+            for (const QRect& column : columns)
+                if (input && column.contains(r)) out.push_back(r);
+        }
+        return out;
+    }
+
+    void Enter() {
+        ui::Panel* start = P("STARTPANEL");
+        ui::qt::OperatorInput::Commit(start->handle,
+                                      C("STARTPANEL", "STARTPANEL_CODE")->def->number, kStartCode);
+        ui::qt::OperatorInput::Press(start->handle,
+                                     C("STARTPANEL", "STARTPANEL_ENTER")->def->number);
+        ASSERT_FALSE(start->shown);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("STARTPANEL"))) < 0; }));
+    }
+
+    void Show(const std::string& panel) {
+        ui::DisplayPanel(P(panel)->handle);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0; })) << panel;
+        QTest::qWait(100);
+    }
+
+    std::filesystem::path previous_;
+};
+
+const char* const kCharts[] = {"GRAPHPANELT1", "GRAPHPANELT2", "GRAPHPANELT3",
+                               "GRAPHPANELT4", "GRAPHPANELT5", "GRAPHPANELT6"};
+const char* const kAlerts[] = {"ALARMTMAXPANEL", "ALARMTMINPANEL", "ERRORTTPANEL"};
+
+TEST_F(DesktopTest, BeforeEntryNoClickOrTabReachesTheMainPanel) {
+    RunProgram([&] {
+        const char* targets[] = {"MAINPANEL_READSWITCH",  "MAINPANEL_OPENTABLE",
+                                 "MAINPANEL_MODE_T1",     "MAINPANEL_SWITCH_T2",
+                                 "MAINPANEL_SETPOINT_T4", "MAINPANEL_OPENGRAPH_T6"};
+        auto value = [&](const char* t) {
+            return C("MAINPANEL", t)->int_value + C("MAINPANEL", t)->real_value;
+        };
+        std::map<std::string, double> before;
+        for (const char* t : targets) before[t] = value(t);
+        for (const char* t : targets) {
+            Click(Centre("MAINPANEL", t));
+            QTest::qWait(150);
+            for (int i = 0; i < 4; ++i) Xdo("key Tab");
+            Xdo("key space");
+            QTest::qWait(150);
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == nullptr || focus->window() != Main())
+                << "after a click on " << t << " the keyboard is at "
+                << focus->metaObject()->className() << " "
+                << focus->parentWidget()->objectName().toStdString();
+        }
+        for (const char* t : targets) EXPECT_EQ(value(t), before[t]) << t;
+        for (const char* p : {"TABLEPANEL", "GRAPHPANELT6"}) EXPECT_FALSE(P(p)->shown) << p;
+        EXPECT_TRUE(P("STARTPANEL")->shown);
+        EXPECT_GT(StackIndex(Id(Win("STARTPANEL"))), StackIndex(Id(Main())));
+    });
+}
+
+TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
+    RunProgram([&] {
+        auto* field = Win("STARTPANEL")->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        Xdo("type --delay 20 " + std::to_string(kStartCode));
+        ASSERT_TRUE(WaitFor([&] { return field->text() == QString::number(kStartCode); }))
+            << field->text().toStdString();
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password) << "the code shows while typed";
+        EXPECT_EQ(field->displayText().indexOf('4'), -1);
+        Xdo("key Return");
+        QTest::qWait(200);
+        EXPECT_TRUE(P("STARTPANEL")->shown);
+        Xdo("key Return");
+        EXPECT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "the second Enter";
+        // Entered: the main panel's controls answer again.
+        QTest::qWait(200);
+        const int before = C("MAINPANEL", "MAINPANEL_MODE_T1")->int_value;
+        Click(Centre("MAINPANEL", "MAINPANEL_MODE_T1"));
+        EXPECT_TRUE(
+            WaitFor([&] { return C("MAINPANEL", "MAINPANEL_MODE_T1")->int_value != before; }));
+    });
+}
+
+TEST_F(DesktopTest, ChildPanelsStayAboveTheMainPanelAndGoWithIt) {
+    RunProgram([&] {
+        Enter();
+        std::vector<std::string> shown = {"TABLEPANEL", "CONFIGPANEL", "ERRORTTPANEL"};
+        shown.insert(shown.end(), std::begin(kCharts), std::end(kCharts));
+        for (const auto& p : shown) Show(p);
+        const Wid main = Id(Main());
+        // The main panel's title bar, then a spot of it that no window covers.
+        const QRect mainFrame = Frame(main);
+        Click({mainFrame.center().x(), mainFrame.top() + 8});
+        QTest::qWait(300);
+        for (const auto& p : shown) {
+            EXPECT_GT(StackIndex(Id(Win(p))), StackIndex(main))
+                << p << " went under the main panel";
+            EXPECT_NE(Property(Id(Win(p)), "WM_TRANSIENT_FOR").find(Hex(main)), std::string::npos)
+                << p << " does not belong to the main panel";
+        }
+        Xdo("windowminimize --sync " + std::to_string(main));
+        for (const auto& p : shown)
+            EXPECT_TRUE(WaitFor([&] {
+                return Property(Id(Win(p)), "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
+                       std::string::npos;
+            })) << p
+                << " stayed on the screen with the main panel minimised";
+    });
+}
+
+TEST_F(DesktopTest, AlarmErrorAndChartPanelsOpenInPlacesOfTheirOwn) {
+    RunProgram([&] {
+        Enter();
+        for (const char* p : kCharts) Show(p);
+        for (const char* p : kAlerts) Show(p);
+        const QRect screen(0, 0, 1366, 768);
+        const std::vector<QRect> controls = TankControls();
+        ASSERT_GE(controls.size(), 30u);
+        std::vector<QRect> alerts;
+        for (const char* p : kAlerts) {
+            const QRect r = Frame(Id(Win(p)));
+            EXPECT_TRUE(screen.contains(r)) << p;
+            for (const QRect& c : controls)
+                EXPECT_FALSE(r.intersects(c)) << p << " covers a control";
+            for (const QRect& other : alerts) EXPECT_FALSE(r.intersects(other)) << p;
+            alerts.push_back(r);
+            // It cannot be closed: no title bar, so no close box.
+            EXPECT_EQ(FrameExtents(Id(Win(p)))[2], 0) << p;
+        }
+        std::vector<QRect> charts;
+        for (const char* p : kCharts) {
+            const QRect r = Frame(Id(Win(p)));
+            EXPECT_TRUE(screen.contains(r)) << p;
+            for (const QRect& a : alerts) EXPECT_FALSE(r.intersects(a)) << p << " covers an alarm";
+            // Cascaded: every title bar stays in view under the later ones.
+            for (const QRect& other : charts) EXPECT_GE(std::abs(r.top() - other.top()), 16) << p;
+            charts.push_back(r);
+        }
+    });
+}
+
+TEST_F(DesktopTest, AnAlarmShownAgainNeitherComesBackOnTopNorTakesTheKeyboard) {
+    RunProgram([&] {
+        Enter();
+        Show("CONFIGPANEL");
+        QApplication::setActiveWindow(Win("CONFIGPANEL"));
+        ASSERT_TRUE(WaitFor([&] { return Win("CONFIGPANEL")->isActiveWindow(); }));
+        Show("ALARMTMAXPANEL");
+        const Wid alarm = Id(Win("ALARMTMAXPANEL")), config = Id(Win("CONFIGPANEL"));
+        EXPECT_GT(StackIndex(alarm), StackIndex(config)) << "a new alarm comes up on top";
+        EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow()) << "the alarm took the keyboard";
+        // The operator goes on in the configuration window: it comes over the alarm...
+        Click({Frame(config).center().x(), Frame(config).top() + 8});
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(config) > StackIndex(alarm); }));
+        // ...and stays there on the next control ticks.
+        for (int tick = 0; tick < 3; ++tick) ui::DisplayPanel(P("ALARMTMAXPANEL")->handle);
+        QTest::qWait(300);
+        EXPECT_GT(StackIndex(config), StackIndex(alarm));
+    });
+}
+
+class Desktop : public testing::Environment {
+public:
+    void SetUp() override {
+        std::string error;
+        alarm(kWatchdogSeconds);
+        const bool started = StartDesktop(error);
+        alarm(0);
+        if (!started) {
+            std::fprintf(stderr, "desktop tests: %s\n", error.c_str());
+            std::exit(1);
+        }
+        static int argc = 1;
+        static char name[] = "desktop_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        ui::qt::Look::Apply(*app_);
+    }
+    void TearDown() override {
+        app_.reset();
+        StopDesktop();
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::signal(SIGALRM, Watchdog);
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new Desktop);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,66 @@
+#include "ui/qt/SecretField.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+
+namespace ui::qt {
+
+SecretField::SecretField(const Control& control, QWidget* parent)
+    : QLineEdit(parent), control_(control) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,10}"), this));
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("secret", true);  // drawn as the other entry fields
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        edited_ = true;
+        setEchoMode(QLineEdit::Password);
+    });
+    ShowModelValue();
+}
+
+void SecretField::ShowModelValue() {
+    const double v =
+        control_.def->type == ValueType::Int ? control_.int_value : control_.real_value;
+    setEchoMode(QLineEdit::Normal);
+    setText(QLocale::c().toString(v, 'f', control_.def->type == ValueType::Int ? 0 : 1));
+    edited_ = false;
+}
+
+void SecretField::Commit() {
+    bool ok = false;
+    const double typed = QLocale::c().toDouble(text(), &ok);
+    if (commit_ && (ok || !edited_))
+        commit_(edited_ ? typed
+                        : (control_.def->type == ValueType::Int ? control_.int_value
+                                                                : control_.real_value));
+    ShowModelValue();
+}
+
+void SecretField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        // Dots from the first key on, before it is drawn.
+        if (!event->text().isEmpty()) setEchoMode(QLineEdit::Password);
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Commit();
+    selectAll();
+}
+
+void SecretField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    selectAll();  // a code is typed whole: what the field held goes with the first key
+}
+
+void SecretField::focusOutEvent(QFocusEvent* event) {
+    // As a number field: another window coming up leaves the edit waiting.
+    const bool withinPanel =
+        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (edited_ && withinPanel) Commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+}  // namespace ui::qt
