@@ -8,7 +8,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y \
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  qt6-base-dev qt6-charts-dev qt6-multimedia-dev \
+  qt6-base-dev qt6-multimedia-dev \
   libtomlplusplus-dev libmodbus-dev \
   xvfb xauth imagemagick poppler-utils \
   cups cups-client cups-bsd printer-driver-cups-pdf \
