@@ -7,7 +7,6 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "ui/Engine.h"
@@ -73,7 +72,9 @@ void ChartControl::Refresh() {
 void ChartControl::Plotted() {
     times_.push_back(NowMs());
     while (times_.size() > static_cast<std::size_t>(Screen()) + 1) times_.pop_front();
-    update(plot_rect_.united(labels_rect_));  // drawn when the loop is idle; hidden: when shown
+    // Drawn when the loop is idle; when hidden, once shown.
+    update(plot_rect_);
+    update(labels_rect_);
 }
 
 void ChartControl::resizeEvent(QResizeEvent* event) {
@@ -126,22 +127,18 @@ void ChartControl::Layout() {
 void ChartControl::CatchUp() {
     if (plot_.isNull()) return;
     const qint64 total = Model().chart.total_points;
-    if (drawn_ < 1 || total < drawn_ || total - drawn_ >= Screen()) {
+    const int width = plot_.width();
+    const qint64 left = LeftColumn(total);
+    if (drawn_ < 1 || total < drawn_ || total - drawn_ >= Screen() ||
+        left - LeftColumn(drawn_) >= width) {
+        head_ = 0;
         drawn_ = total;
-        DrawColumns(0, plot_.width() - 1, total);
+        DrawColumns(0, width - 1, total);
         return;
     }
     if (total == drawn_) return;
-    const qint64 left = LeftColumn(total);
-    const qint64 shift = left - LeftColumn(drawn_);
-    const int width = plot_.width();
-    if (shift > 0 && shift < width) {
-        const auto bytes = static_cast<std::size_t>(width - shift) * 4;
-        for (int y = 0; y < plot_.height(); ++y) {
-            uchar* line = plot_.scanLine(y);
-            std::memmove(line, line + shift * 4, bytes);
-        }
-    }
+    // The image is a ring: scrolling moves where its left edge is, not its pixels.
+    head_ = static_cast<int>((head_ + left - LeftColumn(drawn_)) % width);
     // The new columns, and a few before them where the new segments join the old.
     const qint64 from = Column(drawn_ - 1) - left + 1 - Reach();
     drawn_ = total;
@@ -158,9 +155,17 @@ void ChartControl::DrawColumns(int from, int to, qint64 total) {
     from = std::max(from, 0);
     to = std::min(to, plot_.width() - 1);
     if (from > to) return;
+    // Columns of the view from the head on, then those that wrap to the image's start.
+    const int split = plot_.width() - head_;
+    if (from < split) DrawPart(std::max(from, 0), std::min(to, split - 1), head_, total);
+    if (to >= split) DrawPart(std::max(from, split), to, head_ - plot_.width(), total);
+}
+
+void ChartControl::DrawPart(int from, int to, int offset, qint64 total) {
     const ControlDef& d = Def();
     const int width = to - from + 1, height = plot_.height();
     QPainter p(&plot_);
+    p.translate(offset, 0);  // whole pixels: the same pixels wherever the head is
     p.fillRect(QRect(from, 0, width, height), kPlotFill);
     const auto row = [&](double value) { return static_cast<int>(std::floor(Row(value))); };
     for (int i = 0; i + 1 < kValueLabels; ++i)
@@ -299,12 +304,13 @@ void ChartControl::DrawFrame(QPainter& p) {
 void ChartControl::paintEvent(QPaintEvent* event) {
     CatchUp();
     QPainter p(this);
-    const QRegion everyPoint = QRegion(plot_rect_).united(labels_rect_);
-    if (!event->region().subtracted(everyPoint).isEmpty())
-        DrawFrame(p);  // shown, exposed or resized: not a new point
+    // A new point repaints the plot and the labels; anything more (shown,
+    // resized) is a whole paint.
+    if (!plot_rect_.united(labels_rect_).contains(event->rect()))
+        DrawFrame(p);
     else
         p.fillRect(labels_rect_, Look::FrameFill());
-    if (!plot_.isNull()) p.drawImage(QRectF(plot_rect_), plot_);
+    if (!plot_.isNull()) DrawPlot(p);
     const qreal dpr = devicePixelRatioF();
     p.setFont(AxisFont());
     for (const Label& label : Labels(drawn_)) {
@@ -313,6 +319,25 @@ void ChartControl::paintEvent(QPaintEvent* event) {
         p.drawLine(QPointF(x, labels_rect_.top()), QPointF(x, labels_rect_.top() + kTick));
         p.setPen(Look::Text());
         p.drawText(label.box, Qt::AlignCenter, label.text);
+    }
+}
+
+void ChartControl::DrawPlot(QPainter& p) const {
+    // In bands: the raster engine hands a tall blit to its thread pool, whose
+    // wake-ups cost more than the copy.
+    constexpr int kBand = 64;
+    const qreal dpr = devicePixelRatioF();
+    const int width = plot_.width(), split = width - head_;
+    for (int y = 0; y < plot_.height(); y += kBand) {
+        const int rows = std::min(kBand, plot_.height() - y);
+        const auto piece = [&](int view, int image, int columns) {
+            if (columns <= 0) return;
+            p.drawImage(QRectF(plot_rect_.left() + view / dpr, plot_rect_.top() + y / dpr,
+                               columns / dpr, rows / dpr),
+                        plot_, QRectF(image, y, columns, rows));
+        };
+        piece(0, head_, split);
+        piece(split, 0, head_);
     }
 }
 

@@ -7,9 +7,9 @@
 // the last screenful; the model keeps the history.
 //
 // Like a paper recorder it draws only what is new: the plot area is kept as an
-// image that scrolls by whole pixels as points arrive, and each new point adds
-// one segment per trace at the right. Everything is drawn again only when the
-// size changes, or when a screenful or more came while nothing was drawn (a
+// image that scrolls by whole pixels as points arrive (a ring: the scroll moves
+// its left edge), and each new point adds one segment per trace at the right. Everything is drawn
+// again only when the size changes, or when a screenful or more came while nothing was drawn (a
 // hidden window). A point only asks for a repaint: drawing waits for the event
 // loop, never holding up the timer callback that plotted it.
 
@@ -51,9 +51,11 @@ private:
     void Layout();
     // Brings the plot image up to the model's points.
     void CatchUp();
-    // Background, grid and traces of the image's columns `from` to `to`, with
-    // `total` points plotted.
+    // Background, grid and traces of the view's columns `from` to `to`, with
+    // `total` points plotted; a part of them lies `offset` on in the image.
     void DrawColumns(int from, int to, qint64 total);
+    void DrawPart(int from, int to, int offset, qint64 total);
+    void DrawPlot(QPainter& p) const;
     // How far into the columns before it a point's segment can draw.
     int Reach() const;
     void DrawFrame(QPainter& p);
@@ -69,6 +71,7 @@ private:
     QRect plot_rect_;           // where the plot image stands
     QRect labels_rect_;         // the strip of time labels under it
     QImage plot_;               // the plot area, device pixels
+    int head_ = 0;              // the image column at the plot's left edge
     qint64 drawn_ = -1;         // points the image shows; -1: none drawn yet
     qint64 every_ = 100;        // points between time labels
     std::deque<qint64> times_;  // ms since the epoch of the newest points, newest last
