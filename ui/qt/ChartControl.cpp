@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -237,16 +238,31 @@ QList<ChartControl::Label> ChartControl::Labels(qint64 total) const {
             const std::optional<qint64> c = came(k - 1);
             time = c && *c <= time - kPeriodMs / 2 ? *c : time - kPeriodMs;
         }
-        const QString text = QDateTime::fromMSecsSinceEpoch(time).toString("HH:mm:ss");
+        const CachedText& text = Text(time / 1000);
         const int column = static_cast<int>(Column(x) - left);
         const double centre = plot_rect_.left() + (column + 0.5) / dpr;
-        const int w = fm.horizontalAdvance(text) + 2;
-        QRect box(qRound(centre - w / 2.0), labels_rect_.top() + kTick + 1, w, fm.height());
+        QRect box(qRound(centre - text.width / 2.0), labels_rect_.top() + kTick + 1, text.width,
+                  fm.height());
         if (box.right() > labels_rect_.right()) box.moveRight(labels_rect_.right());
         if (box.left() < labels_rect_.left()) box.moveLeft(labels_rect_.left());
-        labels.prepend({text, box, column});
+        labels.prepend({text.text, box, column, time / 1000});
     }
     return labels;
+}
+
+const ChartControl::CachedText& ChartControl::Text(qint64 second) const {
+    // A label stands for a hundred points: made once, not on every paint.
+    if (texts_.size() > 64) texts_.clear();
+    auto it = texts_.find(second);
+    if (it == texts_.end()) {
+        const QString text = QDateTime::fromSecsSinceEpoch(second).toString("HH:mm:ss");
+        QStaticText shown(text);
+        shown.setTextFormat(Qt::PlainText);
+        shown.prepare(QTransform(), AxisFont());
+        it = texts_.insert(second,
+                           {text, QFontMetrics(AxisFont()).horizontalAdvance(text) + 2, shown});
+    }
+    return *it;
 }
 
 void ChartControl::DrawFrame(QPainter& p) {
@@ -318,7 +334,7 @@ void ChartControl::paintEvent(QPaintEvent* event) {
         p.setPen(Look::FrameLine());
         p.drawLine(QPointF(x, labels_rect_.top()), QPointF(x, labels_rect_.top() + kTick));
         p.setPen(Look::Text());
-        p.drawText(label.box, Qt::AlignCenter, label.text);
+        p.drawStaticText(label.box.topLeft() + QPoint(1, 0), Text(label.second).shown);
     }
 }
 

@@ -13,9 +13,11 @@
 // hidden window). A point only asks for a repaint: drawing waits for the event
 // loop, never holding up the timer callback that plotted it.
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QStaticText>
 #include <QStringList>
 #include <deque>
 
@@ -45,7 +47,13 @@ private:
     struct Label {
         QString text;
         QRect box;
-        int column;  // of the plot image
+        int column;     // of the view
+        qint64 second;  // the time it names
+    };
+    struct CachedText {
+        QString text;
+        int width;
+        QStaticText shown;
     };
 
     void Layout();
@@ -60,6 +68,7 @@ private:
     int Reach() const;
     void DrawFrame(QPainter& p);
     QList<Label> Labels(qint64 total) const;
+    const CachedText& Text(qint64 second) const;
 
     // Absolute image column of point `n` (numbered from load), and the
     // absolute column at the image's left edge with `total` points plotted.
@@ -68,12 +77,13 @@ private:
     double Row(double value) const;
     qint64 Screen() const;
 
-    QRect plot_rect_;           // where the plot image stands
-    QRect labels_rect_;         // the strip of time labels under it
-    QImage plot_;               // the plot area, device pixels
-    int head_ = 0;              // the image column at the plot's left edge
-    qint64 drawn_ = -1;         // points the image shows; -1: none drawn yet
-    qint64 every_ = 100;        // points between time labels
+    QRect plot_rect_;                          // where the plot image stands
+    QRect labels_rect_;                        // the strip of time labels under it
+    QImage plot_;                              // the plot area, device pixels
+    int head_ = 0;                             // the image column at the plot's left edge
+    qint64 drawn_ = -1;                        // points the image shows; -1: none drawn yet
+    qint64 every_ = 100;                       // points between time labels
+    mutable QHash<qint64, CachedText> texts_;  // time labels by the second they name
     std::deque<qint64> times_;  // ms since the epoch of the newest points, newest last
 };
 
