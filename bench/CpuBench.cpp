@@ -63,14 +63,15 @@ int main(int argc, char** argv) {
             "CPU, " + windows + ", " + secondsText + ", " + platform + ", program + X server",
             figure, "", "", "under 1 % of one core", total < 1.0);
     } else {
-        std::printf(
-            "cpu: %.2f %% of one core (%.2f s in %.0f s, %s, %s) (target: under 0.5 %%) %s\n",
-            percent, cpu, real, windows.c_str(), platform.c_str(),
-            percent < 0.5 ? "MET" : "MISSED");
+        const char* verdict = hidden          ? ""
+                              : percent < 0.5 ? " (target: under 0.5 %) MET"
+                                              : " (target: under 0.5 %) MISSED";
+        std::printf("cpu: %.2f %% of one core (%.2f s in %.0f s, %s, %s)%s\n", percent, cpu, real,
+                    windows.c_str(), platform.c_str(), verdict);
         std::snprintf(figure, sizeof figure, "%.2f %%", percent);
         bench::Row("CPU, " + windows + ", " + secondsText + ", " + platform, figure, "", "",
-                   hidden ? "(for comparison)" : "under 0.5 % of one core",
-                   hidden || percent < 0.5);
+                   hidden ? "" : "under 0.5 % of one core",
+                   hidden ? std::nullopt : std::optional<bool>(percent < 0.5));
     }
     return 0;
 }

@@ -195,10 +195,13 @@ double CpuSecondsOf(long pid) {
 }
 
 void Row(const std::string& measure, const std::string& figure, const std::string& baseline,
-         const std::string& ratio, const std::string& target, bool met) {
+         const std::string& ratio, const std::string& target, std::optional<bool> met) {
     std::printf("row: %s | %s | %s | %s | %s | %s\n", measure.c_str(), figure.c_str(),
                 baseline.empty() ? "-" : baseline.c_str(), ratio.empty() ? "-" : ratio.c_str(),
-                target.c_str(), met ? "MET" : "MISSED");
+                target.empty() ? "-" : target.c_str(),
+                !met   ? "-"
+                : *met ? "MET"
+                       : "MISSED");
     std::fflush(stdout);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/Engine.h"
@@ -70,8 +71,8 @@ double Now();
 double CpuSecondsOf(long pid);
 
 // One line of scripts/bench.sh's table: "row: measure | figure | baseline |
-// ratio | target | MET or MISSED" (empty cells as "-").
+// ratio | target | MET or MISSED" (empty cells, and a figure with no target, as "-").
 void Row(const std::string& measure, const std::string& figure, const std::string& baseline,
-         const std::string& ratio, const std::string& target, bool met);
+         const std::string& ratio, const std::string& target, std::optional<bool> met);
 
 }  // namespace bench
