@@ -8,7 +8,7 @@
 # Xvfb with the X server's share), and memory after a simulated hour and day
 # (HOUR and DAY points a chart, 3600 and 86400 by default).
 # Targets are reported, never enforced: a slow machine fails nothing.
-# Takes about 25 minutes with the defaults. The programs' own messages go to
+# Takes about 12 minutes with the defaults. The programs' own messages go to
 # build/bench.log.
 #   scripts/bench.sh [SECONDS [CPU_SECONDS [HOUR DAY]]]
 set -euo pipefail
