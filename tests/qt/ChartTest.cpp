@@ -141,6 +141,28 @@ TEST_F(ChartTest, AResizeDrawsTheWholeHistoryAsPointByPointAtThatSize) {
     }
 }
 
+// Points that came while the window was closed are drawn when it is shown
+// again: a few at once scroll as one, a screenful or more draws it all.
+TEST_F(ChartTest, PointsThatCameWhileHiddenAreDrawnWhenShownAsPointByPoint) {
+    for (const int whileHidden : {25, 130}) {
+        const int hidden = Load(), seen = Load();
+        ShowActive(hidden);
+        ShowActive(seen);
+        const ui::Micros start = clock.WallNow();
+        plotted_ = 0;
+        Plot(hidden, 70, Wave, true);
+        ui::HidePanel(hidden);
+        Plot(hidden, whileHidden, Wave, true);
+        ShowActive(hidden);
+        plotted_ = 0;
+        clock.Set(start);
+        Plot(seen, 70 + whileHidden, Wave, true);
+        EXPECT_TRUE(Grab(Chart(hidden)) == Grab(Chart(seen))) << whileHidden << " points hidden";
+        ui::HidePanel(hidden);
+        ui::HidePanel(seen);
+    }
+}
+
 TEST_F(ChartTest, AValueThatIsNotANumberIsAGapInItsTrace) {
     const int panel = Load();
     ShowActive(panel);
