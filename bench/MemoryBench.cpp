@@ -53,5 +53,14 @@ int main(int argc, char** argv) {
         "target: within 5 %%) %s [%.0f s]\n",
         first, static_cast<long long>(hour), last, static_cast<long long>(day), growth,
         growth <= 5.0 && growth >= -5.0 ? "MET" : "MISSED", bench::Now() - start);
+    // As much as the program took with Qt Charts (70.7 MiB after a day), and flat.
+    constexpr double kBefore = 70.7;
+    char figure[96];
+    std::snprintf(figure, sizeof figure,
+                  "%.1f MiB after %lld points, %.1f MiB after %lld (%+.1f %%)", first,
+                  static_cast<long long>(hour), last, static_cast<long long>(day), growth);
+    bench::Row("resident memory, six charts shown, a simulated hour and day", figure, "", "",
+               "no more than 70.7 MiB, within 5 % from hour to day",
+               last <= kBefore && growth <= 5.0 && growth >= -5.0);
     return 0;
 }

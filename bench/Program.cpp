@@ -10,8 +10,12 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 #include "app/Quelmara.h"
 #include "plant/PlantLink.h"
@@ -26,23 +30,23 @@ namespace {
 
 struct TankControls {
     int duration, treatmentSwitch, chartSwitch, chart;
-    const char* openChart;
+    const char *openChart, *closeChart;
     int PanelHandles::*chartPanel;
 };
 
 constexpr std::array<TankControls, kTanks> kTank = {{
     {MAINPANEL_DURATION_T1, MAINPANEL_SWITCH_T1, GRAPHPANELT1_CHARTSWITCH, GRAPHPANELT1_CHART,
-     "Open_Graph_Window_T1", &PanelHandles::hGraphPanelT1},
+     "Open_Graph_Window_T1", "Close_GraphT1_Window", &PanelHandles::hGraphPanelT1},
     {MAINPANEL_DURATION_T2, MAINPANEL_SWITCH_T2, GRAPHPANELT2_CHARTSWITCH, GRAPHPANELT2_CHART,
-     "Open_Graph_Window_T2", &PanelHandles::hGraphPanelT2},
+     "Open_Graph_Window_T2", "Close_GraphT2_Window", &PanelHandles::hGraphPanelT2},
     {MAINPANEL_DURATION_T3, MAINPANEL_SWITCH_T3, GRAPHPANELT3_CHARTSWITCH, GRAPHPANELT3_CHART,
-     "Open_Graph_Window_T3", &PanelHandles::hGraphPanelT3},
+     "Open_Graph_Window_T3", "Close_GraphT3_Window", &PanelHandles::hGraphPanelT3},
     {MAINPANEL_DURATION_T4, MAINPANEL_SWITCH_T4, GRAPHPANELT4_CHARTSWITCH, GRAPHPANELT4_CHART,
-     "Open_Graph_Window_T4", &PanelHandles::hGraphPanelT4},
+     "Open_Graph_Window_T4", "Close_GraphT4_Window", &PanelHandles::hGraphPanelT4},
     {MAINPANEL_DURATION_T5, MAINPANEL_SWITCH_T5, GRAPHPANELT5_CHARTSWITCH, GRAPHPANELT5_CHART,
-     "Open_Graph_Window_T5", &PanelHandles::hGraphPanelT5},
+     "Open_Graph_Window_T5", "Close_GraphT5_Window", &PanelHandles::hGraphPanelT5},
     {MAINPANEL_DURATION_T6, MAINPANEL_SWITCH_T6, GRAPHPANELT6_CHARTSWITCH, GRAPHPANELT6_CHART,
-     "Open_Graph_Window_T6", &PanelHandles::hGraphPanelT6},
+     "Open_Graph_Window_T6", "Close_GraphT6_Window", &PanelHandles::hGraphPanelT6},
 }};
 
 constexpr int kStartCode = 1234;
@@ -133,6 +137,10 @@ void Program::StartAllTanks(int minutes) {
               "a treatment switch");
 }
 
+void Program::HideCharts() {
+    for (const TankControls& t : kTank) PressButton(t.closeChart);
+}
+
 void Program::FillCharts() {
     const double values[] = {150.0, 150.0, 120.0, 140.0, 115.0};
     for (const TankControls& t : kTank) {
@@ -172,6 +180,29 @@ double CpuSeconds() {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+double CpuSecondsOf(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // After the command's name (in parentheses, it may hold spaces): fields 3 on.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int field = 3; field < 14; ++field) fields >> skip;
+    double user = 0.0, system = 0.0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void Row(const std::string& measure, const std::string& figure, const std::string& baseline,
+         const std::string& ratio, const std::string& target, std::optional<bool> met) {
+    std::printf("row: %s | %s | %s | %s | %s | %s\n", measure.c_str(), figure.c_str(),
+                baseline.empty() ? "-" : baseline.c_str(), ratio.empty() ? "-" : ratio.c_str(),
+                target.empty() ? "-" : target.c_str(),
+                !met   ? "-"
+                : *met ? "MET"
+                       : "MISSED");
+    std::fflush(stdout);
 }
 
 double Now() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/Engine.h"
@@ -39,8 +40,10 @@ public:
     // A treatment of `minutes` on every tank, each chart switched on and shown.
     void StartAllTanks(int minutes);
     // A screenful of points on every chart at once: the charts as they are
-    // from a few minutes after the start on, each plot redrawing a full screen.
+    // from ten minutes after the start on, each new point scrolling a full screen.
     void FillCharts();
+    // Closes the six chart windows; the charts go on receiving points.
+    void HideCharts();
     // Lets `seconds` pass: real time on the event loop, or the virtual clock moved on.
     void Wait(double seconds);
 
@@ -64,5 +67,12 @@ double ResidentMiB();
 double CpuSeconds();
 // Monotonic time, seconds.
 double Now();
+// CPU time (user and system) of another process, seconds, from /proc.
+double CpuSecondsOf(long pid);
+
+// One line of scripts/bench.sh's table: "row: measure | figure | baseline |
+// ratio | target | MET or MISSED" (empty cells, and a figure with no target, as "-").
+void Row(const std::string& measure, const std::string& figure, const std::string& baseline,
+         const std::string& ratio, const std::string& target, std::optional<bool> met);
 
 }  // namespace bench

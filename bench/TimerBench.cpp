@@ -1,12 +1,20 @@
 // The program's one-second timers on the real clock, through the Qt driver,
 // with the six tanks treating and their charts plotting:
-//   qm-bench-timers [SECONDS]              seconds with no tick or two, and how
-//                                          late after its second each tick comes;
+//   qm-bench-timers [--loaded] [SECONDS]   seconds with no tick or two, and how
+//                                          late after its second each callback
+//                                          is done, beside a bare baseline: a
+//                                          precise single-shot timer on a thread
+//                                          of its own aimed at the same seconds,
+//                                          with no program behind it (--loaded:
+//                                          the targets of a loaded machine);
 //   qm-bench-timers --step S [SECONDS]     the wall clock steps by S seconds
 //                                          halfway: the gaps between ticks.
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "bench/Program.h"
+#include "ui/qt/PreciseTimer.h"
 
 namespace {
 
@@ -53,18 +62,65 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Seconds with no tick and with two, each one-second timer over each whole second.
-void ReportSeconds(const std::vector<Tick>& ticks, Micros from, Micros to) {
+// A precise single-shot timer on a thread of its own, re-armed for each whole
+// second of the wall clock: where it wakes against the second (negative:
+// before it) is what the machine allows, with nothing behind it.
+class Baseline {
+public:
+    void Start() {
+        thread_.reset(QThread::create([this] {
+            QEventLoop loop;
+            ui::SystemClock clock;
+            ui::qt::PreciseTimer* timer = nullptr;
+            const auto arm = [&] {
+                timer->Start(std::chrono::microseconds(kSecond - clock.WallNow() % kSecond));
+            };
+            ui::qt::PreciseTimer t([&] {
+                const Micros into = clock.WallNow() % kSecond;
+                if (recording) wakes.push_back(into > kSecond / 2 ? into - kSecond : into);
+                arm();
+            });
+            timer = &t;
+            arm();
+            loop.exec();
+        }));
+        thread_->start();
+    }
+    void Stop() {
+        thread_->quit();
+        thread_->wait();
+    }
+
+    std::atomic<bool> recording{false};
+    std::vector<Micros> wakes;  // read once the thread has stopped
+
+private:
+    std::unique_ptr<QThread> thread_;
+};
+
+std::string Ms(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", ms);
+    return text;
+}
+
+// Seconds with no tick and with two, each one-second timer over each whole
+// second, and how late the callbacks are done, beside the baseline's wakes.
+void ReportSeconds(const std::vector<Tick>& ticks, const std::vector<Micros>& baseline, Micros from,
+                   Micros to, bool loaded) {
     std::set<const ui::Control*> timers;
     for (const auto& p : ui::Engine::Get().Panels())
         for (const auto& c : p->controls)
             if (OneSecond(c)) timers.insert(&c);
     const Micros first = (from + kSecond - 1) / kSecond, last = to / kSecond - 1;
     std::map<std::pair<const ui::Control*, Micros>, int> count;
+    std::map<const ui::Control*, std::vector<double>> byTimer;
     std::vector<double> offsets;
     for (const Tick& t : ticks) {
         ++count[{t.timer, t.wall / kSecond}];
-        offsets.push_back(static_cast<double>(t.wall % kSecond) / 1000.0);
+        const double ms = static_cast<double>(t.wall % kSecond) / 1000.0;
+        offsets.push_back(ms);
+        byTimer[t.timer].push_back(ms);
     }
     int none = 0, two = 0;
     for (const ui::Control* timer : timers) {
@@ -75,12 +131,41 @@ void ReportSeconds(const std::vector<Tick>& ticks, Micros from, Micros to) {
             two += n >= 2 ? 1 : 0;
         }
     }
-    const double most = offsets.empty() ? 0.0 : *std::max_element(offsets.begin(), offsets.end());
+    for (const auto& [timer, ms] : byTimer)
+        std::fprintf(stderr, "  %s: median %.2f ms, max %.2f ms\n", timer->def->constant.c_str(),
+                     Median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::vector<double> wakes;
+    for (Micros w : baseline) wakes.push_back(static_cast<double>(w) / 1000.0);
+    const auto most = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    const double median = Median(offsets), worst = most(offsets);
+    const double baseMedian = Median(wakes), baseWorst = most(wakes);
+    const double earliest = wakes.empty() ? 0.0 : *std::min_element(wakes.begin(), wakes.end());
+    const double medianTarget = loaded ? 3.0 : 1.0, maxTarget = loaded ? 15.0 : 5.0;
+    const bool met = median < medianTarget && worst < maxTarget;
     std::printf(
-        "timers: %zu one-second timers x %lld s: %d seconds without a tick, %d with two or "
-        "more; tick after its second: median %.1f ms, max %.1f ms (target: none and none) %s\n",
-        timers.size(), static_cast<long long>(last - first + 1), none, two, Median(offsets), most,
-        none == 0 && two == 0 ? "MET" : "MISSED");
+        "timers: %zu one-second timers x %lld s: %d seconds without a tick, %d with two or more; "
+        "callbacks done after their second: median %.2f ms, max %.2f ms; baseline timer: median "
+        "%.2f ms, max %.2f ms, earliest %+.3f ms (%s); ratio %.1f, %.1f\n",
+        timers.size(), static_cast<long long>(last - first + 1), none, two, median, worst,
+        baseMedian, baseWorst, earliest, earliest < 0.0 ? "woke before its second" : "never early",
+        baseMedian > 0.0 ? median / baseMedian : 0.0, baseWorst > 0.0 ? worst / baseWorst : 0.0);
+    const std::string load = loaded ? ", loaded" : ", idle";
+    char ratio[48];
+    std::snprintf(ratio, sizeof ratio, "%.1f, %.1f", baseMedian > 0.0 ? median / baseMedian : 0.0,
+                  baseWorst > 0.0 ? worst / baseWorst : 0.0);
+    bench::Row("one-second ticks" + load + ": seconds without a tick, with two",
+               std::to_string(none) + ", " + std::to_string(two) + " of " +
+                   std::to_string(timers.size() * static_cast<std::size_t>(last - first + 1)),
+               "", "", "none, none", none == 0 && two == 0);
+    bench::Row("callbacks done after their second" + load + ": median, max",
+               Ms(median) + ", " + Ms(worst), Ms(baseMedian) + ", " + Ms(baseWorst), ratio,
+               "under " + Ms(medianTarget) + ", under " + Ms(maxTarget), met);
+    char early[64];
+    std::snprintf(early, sizeof early, "%+.3f ms", earliest);
+    bench::Row("earliest wake of a precise timer against its second" + load, early, "", "",
+               "not before it (the driver aims at the second)", earliest >= 0.0);
 }
 
 // Gaps between each timer's ticks in monotonic time, over a run with a step.
@@ -100,6 +185,11 @@ void ReportGaps(const std::vector<Tick>& ticks, double step) {
         "1.1 s) %s\n",
         step, static_cast<double>(shortest) / 1e6, static_cast<double>(longest) / 1e6,
         met ? "MET" : "MISSED");
+    char label[48], figure[48];
+    std::snprintf(label, sizeof label, "wall clock %+.0f s: gaps between ticks", step);
+    std::snprintf(figure, sizeof figure, "%.3f s to %.3f s", static_cast<double>(shortest) / 1e6,
+                  static_cast<double>(longest) / 1e6);
+    bench::Row(label, figure, "", "", "none under 0.5 s, none over 1.1 s", met);
 }
 
 }  // namespace
@@ -108,10 +198,12 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     double seconds = 120.0, step = 0.0;
-    bool stepping = false;
+    bool stepping = false, loaded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--step" && i + 1 < argc) {
+        if (arg == "--loaded") {
+            loaded = true;
+        } else if (arg == "--step" && i + 1 < argc) {
             step = std::atof(argv[++i]);
             stepping = true;
         } else {
@@ -119,7 +211,8 @@ int main(int argc, char** argv) {
         }
     }
     if (seconds < 3.0) {
-        std::fprintf(stderr, "usage: %s [--step SECONDS] [SECONDS, at least 3]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--loaded | --step SECONDS] [SECONDS, at least 3]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -133,6 +226,8 @@ int main(int argc, char** argv) {
     ui::Engine::Get().AddTickListener([&](const ui::Panel&, const ui::Control& c) {
         if (recording && OneSecond(c)) ticks.push_back({&c, clock.WallNow(), clock.MonotonicNow()});
     });
+    Baseline baseline;
+    if (!stepping) baseline.Start();
     Micros from = 0, to = 0;
     program.Run([&] {
         program.Enter();
@@ -144,13 +239,17 @@ int main(int argc, char** argv) {
             steppingClock.StepAt(clock.MonotonicNow() + static_cast<Micros>(seconds * 5e5),
                                  static_cast<Micros>(step * 1e6));
         recording = true;
+        baseline.recording = true;
         program.Wait(seconds);
         recording = false;
+        baseline.recording = false;
         to = clock.WallNow();
     });
-    if (stepping)
+    if (stepping) {
         ReportGaps(ticks, step);
-    else
-        ReportSeconds(ticks, from, to);
+    } else {
+        baseline.Stop();
+        ReportSeconds(ticks, baseline.wakes, from, to, loaded);
+    }
     return 0;
 }

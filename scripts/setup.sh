@@ -17,7 +17,6 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   qt6-base-dev
-  qt6-charts-dev
   qt6-multimedia-dev
   libtomlplusplus-dev
   libmodbus-dev

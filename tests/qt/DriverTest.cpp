@@ -171,7 +171,7 @@ struct WaitCase {
     const char* name;
     ui::Micros into_second;  // where the clock stands in its second
     double interval;
-    std::optional<int> wait_ms;
+    std::optional<ui::Micros> wait;
 };
 
 class TickScheduleTest : public testing_support::EngineFixture,
@@ -186,21 +186,22 @@ TEST_P(TickScheduleTest, WaitsUntilJustAfterTheDueTime) {
     ASSERT_GT(ui::LoadPanel(0, WriteFile("t.uir", TimerPanel(1.0, "JustCount", false)), 1), 0);
     ASSERT_EQ(ui::SetCtrlAttribute(1, 2, ui::ATTR_INTERVAL, c.interval), 0);
     const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
-    ASSERT_EQ(wait.has_value(), c.wait_ms.has_value());
+    ASSERT_EQ(wait.has_value(), c.wait.has_value());
     if (wait) {
-        EXPECT_EQ(wait->count(), *c.wait_ms);
+        EXPECT_EQ(wait->count(), *c.wait);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, TickScheduleTest,
-                         testing::Values(WaitCase{"WholeSecondFromMidSecond", 400'000, 1.0, 603},
-                                         WaitCase{"WholeSecondFromTheBoundary", 0, 1.0, 1000},
-                                         WaitCase{"FractionRoundsUp", 999'500, 1.0, 4},
-                                         WaitCase{"TenSecondsWaitsAtMostASecond", 0, 10.0, 1000},
-                                         WaitCase{"Monotonic", 0, 0.25, 253},
-                                         WaitCase{"ZeroSuspends", 0, 0.0, std::nullopt},
-                                         WaitCase{"NegativeSuspends", 0, -1.0, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TickScheduleTest,
+    testing::Values(WaitCase{"WholeSecondFromMidSecond", 400'000, 1.0, 600'000},
+                    WaitCase{"WholeSecondFromTheBoundary", 0, 1.0, 1'000'000},
+                    WaitCase{"AFractionOfAMillisecondIsKept", 999'800, 1.0, 200},
+                    WaitCase{"TenSecondsWaitsAtMostASecond", 0, 10.0, 1'000'000},
+                    WaitCase{"Monotonic", 0, 0.25, 250'000},
+                    WaitCase{"ZeroSuspends", 0, 0.0, std::nullopt},
+                    WaitCase{"NegativeSuspends", 0, -1.0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TickScheduleTest, AWallClockStepBackIsNoticedAtTheNextWait) {
     ui::Engine::Get().RegisterCallback("JustCount", Tick);
@@ -209,7 +210,7 @@ TEST_F(TickScheduleTest, AWallClockStepBackIsNoticedAtTheNextWait) {
     clock.Set(testing_support::kStartWall - 3600'000'000LL + 500'000);  // an hour back
     const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
     ASSERT_TRUE(wait.has_value());
-    EXPECT_EQ(wait->count(), 503);
+    EXPECT_EQ(wait->count(), 500'000);
 }
 
 // The one check on the real clock, bounded to about three seconds: a

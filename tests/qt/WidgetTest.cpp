@@ -2,9 +2,6 @@
 // check looks at the commit that reached the engine, the callback that ran
 // and the model.
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -304,38 +301,6 @@ TEST_F(WidgetTest, ChartShowsAScreenfulOfPointsWithTimes) {
     EXPECT_EQ(chart->ShownPoints(1), 10);
     EXPECT_FALSE(chart->TimeLabels().isEmpty());
     EXPECT_TRUE(chart->TimeLabels().back().startsWith("09:03:"));
-}
-
-// A chart of ten minutes a screen, a point a second: the time labels stand
-// still for 100 points at a time, and so does the chart's layout. Laying it
-// out again on every point drew every chart twice a second.
-using ChartTest = QtFixture;
-
-TEST_F(ChartTest, LabelsThatStayTheSameLayNothingOutAgain) {
-    const int panel = LoadText(PanelToml(
-        ControlToml("P_CHART", 2, "stripchart", "double",
-                    "traces = 1\npoints_per_screen = 600\nhistory = 700\n", 10, 10, 500, 300)));
-    ShowActive(panel);
-    auto* view = qobject_cast<QChartView*>(Widget<ui::qt::ChartControl>(panel, 2)->Body());
-    ASSERT_NE(view, nullptr);
-    auto* axis = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
-    ASSERT_NE(axis, nullptr);
-    int changes = 0;
-    QObject::connect(axis, &QCategoryAxis::categoriesChanged, [&] { ++changes; });
-    const auto plot = [&](int points) {
-        for (int i = 0; i < points; ++i) {
-            const double v = i;
-            ASSERT_EQ(ui::PlotStripChart(panel, 2, &v, 1, 0, 0, ui::VAL_DOUBLE), 0);
-            clock.Set(clock.WallNow() + 1'000'000);
-        }
-    };
-    plot(650);
-    changes = 0;
-    plot(50);  // points 650 to 699: labels at 100 to 600 throughout
-    EXPECT_EQ(changes, 0);
-    plot(1);  // point 700 brings a label
-    EXPECT_GT(changes, 0);
-    EXPECT_EQ(axis->categoriesLabels().size(), 6);
 }
 
 TEST_F(WidgetTest, AWindowShownWhileTheOperatorTypesDoesNotTakeTheHalfTypedValue) {

@@ -1,14 +1,14 @@
 #include "ui/qt/ChartControl.h"
 
-#include <QBoxLayout>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QValueAxis>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <QStaticText>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "ui/Engine.h"
 #include "ui/qt/Look.h"
@@ -17,8 +17,15 @@
 namespace ui::qt {
 namespace {
 
-constexpr int kTimeLabels = 6;  // labels across one screen
-constexpr qint64 kAssumedPeriodMs = 1000;
+constexpr int kMostTimeLabels = 6;  // across one screen
+constexpr qint64 kPeriodMs = 1000;  // the pace points are taken to come at
+constexpr int kValueLabels = 6;     // on the value axis, a minor grid line between two
+constexpr int kMargin = 4;          // around the chart's background
+constexpr int kTick = 4;            // length of a time label's tick
+
+const QColor kPlotFill(0xfa, 0xfa, 0xf8);
+const QColor kGrid(0xd6, 0xd6, 0xd2);
+const QColor kMinorGrid(0xec, 0xec, 0xe8);
 
 QColor TraceColour(const ControlDef& d, std::size_t i) {
     static const QColor fallback[] = {Qt::black, QColor(0x1f, 0x5f, 0xbf), Qt::gray,
@@ -30,131 +37,346 @@ QColor TraceColour(const ControlDef& d, std::size_t i) {
     return fallback[i % std::size(fallback)];
 }
 
+QString TraceName(const ControlDef& d, std::size_t i) {
+    return i < d.trace_names.size() ? FromModelText(d.trace_names[i])
+                                    : QStringLiteral("Trace %1").arg(i + 1);
+}
+
+double PenWidth(std::size_t trace) { return trace == 0 ? 2.5 : 1.8; }
+
+QFont TitleFont() { return Look::Sized(15, true); }
+QFont AxisFont() { return Look::Sized(12); }
+QFont LegendFont() { return Look::Sized(13); }
+
+double ValueAt(const ControlDef& d, double step) {
+    return d.ymin + (d.ymax - d.ymin) * step / (kValueLabels - 1);
+}
+
+QString ValueText(double v) { return QString::asprintf("%.0f", v); }
+
 qint64 NowMs() { return Engine::Get().GetClock().WallNow() / 1000; }
 
 }  // namespace
 
 ChartControl::ChartControl(const Panel& panel, const Control& control, QWidget* parent)
-    : ControlWidget(panel, control, parent),
-      chart_(new QChart),
-      // Given the chart at once: a view made without one makes its own, which
-      // setChart() would only release.
-      view_(new QChartView(chart_, this)),
-      time_axis_(new QCategoryAxis),
-      value_axis_(new QValueAxis) {
-    const ControlDef& d = Def();
-    chart_->setAnimationOptions(QChart::NoAnimation);
-    chart_->setTheme(QChart::ChartThemeLight);
-    chart_->setBackgroundBrush(Look::FrameFill());
-    chart_->setPlotAreaBackgroundBrush(QColor(0xfa, 0xfa, 0xf8));
-    chart_->setPlotAreaBackgroundVisible(true);
-    chart_->setTitle(FromModelText(d.label));
-    chart_->setTitleFont(Look::Sized(15, true));
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->legend()->setFont(Look::Sized(13));
-
-    value_axis_->setRange(d.ymin, d.ymax);
-    value_axis_->setLabelFormat("%.0f");
-    value_axis_->setTickCount(6);
-    value_axis_->setMinorTickCount(1);
-    value_axis_->setLabelsFont(Look::Sized(12));
-    time_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    time_axis_->setLabelsFont(Look::Sized(12));
-    time_axis_->setGridLineVisible(true);
-    chart_->addAxis(time_axis_, Qt::AlignBottom);
-    chart_->addAxis(value_axis_, Qt::AlignLeft);
-
-    for (int i = 0; i < d.traces; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        auto* s = new QLineSeries;
-        s->setName(index < d.trace_names.size() ? FromModelText(d.trace_names[index])
-                                                : QStringLiteral("Trace %1").arg(i + 1));
-        s->setPen(QPen(TraceColour(d, index), i == 0 ? 2.5 : 1.8));
-        chart_->addSeries(s);
-        s->attachAxis(time_axis_);
-        s->attachAxis(value_axis_);
-        series_.push_back(s);
-    }
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setFrameShape(QFrame::NoFrame);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    Redraw();
+    : ControlWidget(panel, control, parent) {
+    // Every pixel is painted here: a repaint of the plot asks nothing of the panel under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Layout();
 }
 
-QWidget* ChartControl::Body() { return view_; }
+void ChartControl::Refresh() {
+    drawn_ = -1;
+    update();
+}
 
 void ChartControl::Plotted() {
     times_.push_back(NowMs());
-    const auto history = static_cast<std::size_t>(std::max(1, Def().history));
-    while (times_.size() > history) times_.pop_front();
-    if (isVisible())
-        Redraw();
-    else
-        stale_ = true;  // drawn when the window is next shown
+    while (times_.size() > static_cast<std::size_t>(Screen()) + 1) times_.pop_front();
+    // Drawn when the loop is idle; when hidden, once shown.
+    update(plot_rect_);
+    update(labels_rect_);
 }
 
-void ChartControl::showEvent(QShowEvent* event) {
-    ControlWidget::showEvent(event);
-    if (stale_) Redraw();
+void ChartControl::resizeEvent(QResizeEvent* event) {
+    ControlWidget::resizeEvent(event);
+    Layout();
 }
 
-QDateTime ChartControl::TimeOf(std::size_t back) const {
-    // Points plotted before this widget saw them get times one period apart.
-    if (back < times_.size())
-        return QDateTime::fromMSecsSinceEpoch(times_[times_.size() - 1 - back]);
-    const qint64 oldest = times_.empty() ? NowMs() : times_.front();
-    const auto missing = static_cast<qint64>(back - times_.size() + 1);
-    return QDateTime::fromMSecsSinceEpoch(oldest - missing * kAssumedPeriodMs);
+qint64 ChartControl::Screen() const { return std::max(2, Def().points_per_screen); }
+
+qint64 ChartControl::Column(qint64 n) const { return n * (plot_.width() - 1) / (Screen() - 1); }
+
+qint64 ChartControl::LeftColumn(qint64 total) const {
+    return Column(std::max(total - 1, Screen() - 1)) - (plot_.width() - 1);
 }
 
-void ChartControl::Redraw() {
-    stale_ = false;
+double ChartControl::Row(double value) const {
     const ControlDef& d = Def();
-    const StripChartState& state = Model().chart;
-    const std::size_t held = state.traces.empty() ? 0 : state.traces.front().size();
-    const auto screen = static_cast<std::size_t>(std::max(2, d.points_per_screen));
-    const std::size_t shown = std::min(held, screen);
-    // x is the point's number since load: the newest is total_points - 1.
-    const qint64 newest = state.total_points - 1;
-    for (std::size_t i = 0; i < series_.size() && i < state.traces.size(); ++i) {
-        const auto& trace = state.traces[i];
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(shown));
-        for (std::size_t k = trace.size() - std::min(trace.size(), shown); k < trace.size(); ++k)
-            points.append(QPointF(
-                static_cast<double>(newest - static_cast<qint64>(trace.size() - 1 - k)), trace[k]));
-        series_[i]->replace(points);
+    const double span = d.ymax != d.ymin ? d.ymax - d.ymin : 1.0;
+    const double h = plot_.height();
+    // Far outside the range is only far outside: no coordinates the painter chokes on.
+    return std::clamp((d.ymax - value) / span * (h - 1.0) + 0.5, -h, 2.0 * h);
+}
+
+void ChartControl::Layout() {
+    const ControlDef& d = Def();
+    const QFontMetrics title(TitleFont()), axis(AxisFont()), legend(LegendFont());
+    const QRect chart = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const int labelWidth = axis.horizontalAdvance(QStringLiteral("00:00:00")) + 2;
+    int valueWidth = 0;
+    for (int i = 0; i < kValueLabels; ++i)
+        valueWidth = std::max(valueWidth, axis.horizontalAdvance(ValueText(ValueAt(d, i))));
+    const int strip = kTick + 1 + axis.height() + 2;
+    const int top = chart.top() + 6 + (d.label.empty() ? 0 : title.height() + 4);
+    const int bottom = chart.bottom() - 6 - legend.height() - 6 - strip;
+    // Room for half a time label on each side: the labels at the ends show whole.
+    const int left = chart.left() + 6 + std::max(valueWidth + 6, labelWidth / 2);
+    const int right = chart.right() - 6 - labelWidth / 2;
+    plot_rect_ = QRect(QPoint(left, top), QPoint(right, bottom));
+    labels_rect_ = QRect(chart.left(), bottom + 1, chart.width(), strip);
+
+    const int labels =
+        std::clamp(plot_rect_.width() / std::max(1, labelWidth * 3 / 2), 1, kMostTimeLabels);
+    every_ = (Screen() + labels - 1) / labels;
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(qRound(plot_rect_.width() * dpr), qRound(plot_rect_.height() * dpr));
+    plot_ = size.width() >= 2 && size.height() >= 2 ? QImage(size, QImage::Format_RGB32) : QImage();
+    drawn_ = -1;
+}
+
+void ChartControl::CatchUp() {
+    if (plot_.isNull()) return;
+    const qint64 total = Model().chart.total_points;
+    const int width = plot_.width();
+    const qint64 left = LeftColumn(total);
+    if (drawn_ < 1 || total < drawn_ || total - drawn_ >= Screen() ||
+        left - LeftColumn(drawn_) >= width) {
+        head_ = 0;
+        drawn_ = total;
+        DrawColumns(0, width - 1, total);
+        return;
+    }
+    if (total == drawn_) return;
+    // The image is a ring: scrolling moves where its left edge is, not its pixels.
+    head_ = static_cast<int>((head_ + left - LeftColumn(drawn_)) % width);
+    // The new columns, and a few before them where the new segments join the old.
+    const qint64 from = Column(drawn_ - 1) - left + 1 - Reach();
+    drawn_ = total;
+    DrawColumns(static_cast<int>(std::max<qint64>(from, 0)),
+                static_cast<int>(Column(total - 1) - left), total);
+}
+
+int ChartControl::Reach() const {
+    // Half the widest pen and the antialiased edge.
+    return static_cast<int>(std::ceil((PenWidth(0) / 2.0 + 1.5) * devicePixelRatioF()));
+}
+
+void ChartControl::DrawColumns(int from, int to, qint64 total) {
+    from = std::max(from, 0);
+    to = std::min(to, plot_.width() - 1);
+    if (from > to) return;
+    // Columns of the view from the head on, then those that wrap to the image's start.
+    const int split = plot_.width() - head_;
+    if (from < split) DrawPart(std::max(from, 0), std::min(to, split - 1), head_, total);
+    if (to >= split) DrawPart(std::max(from, split), to, head_ - plot_.width(), total);
+}
+
+void ChartControl::DrawPart(int from, int to, int offset, qint64 total) {
+    const ControlDef& d = Def();
+    const int width = to - from + 1, height = plot_.height();
+    QPainter p(&plot_);
+    p.translate(offset, 0);  // whole pixels: the same pixels wherever the head is
+    p.fillRect(QRect(from, 0, width, height), kPlotFill);
+    const auto row = [&](double value) { return static_cast<int>(std::floor(Row(value))); };
+    for (int i = 0; i + 1 < kValueLabels; ++i)
+        p.fillRect(QRect(from, row(ValueAt(d, i + 0.5)), width, 1), kMinorGrid);
+    for (int i = 0; i < kValueLabels; ++i)
+        p.fillRect(QRect(from, row(ValueAt(d, i)), width, 1), kGrid);
+    const qint64 newest = total - 1, left = LeftColumn(total);
+    const qint64 first = std::max(newest, Screen() - 1) - Screen() + 1;
+    for (qint64 x = (first + every_ - 1) / every_ * every_; x <= newest; x += every_) {
+        const qint64 c = Column(x) - left;  // a vertical line under each time label
+        if (c >= from && c <= to) p.fillRect(QRect(static_cast<int>(c), 0, 1, height), kGrid);
     }
 
-    const qint64 right = std::max<qint64>(newest, static_cast<qint64>(screen) - 1);
-    const qint64 left = right - static_cast<qint64>(screen) + 1;
-    const qint64 every = std::max<qint64>(1, static_cast<qint64>(screen) / kTimeLabels);
-    QStringList labels;
-    QList<double> at;
-    for (qint64 x = (left + every - 1) / every * every; x <= right; x += every) {
-        if (x < 0 || x > newest) continue;  // no point there yet
-        const QString label = TimeOf(static_cast<std::size_t>(newest - x)).toString("HH:mm:ss");
-        if (labels.contains(label)) continue;
-        labels.append(label);
-        at.append(static_cast<double>(x));
+    // The traces over these columns, each one path from the last point whose
+    // stroke cannot reach them: every column is drawn once, on a clean
+    // background, the same pixels whether the points came one by one or at once.
+    const StripChartState& state = Model().chart;
+    if (total <= 0 || state.traces.empty()) return;
+    const qint64 reachFrom = left + from - Reach();
+    qint64 k = std::max<qint64>(0, reachFrom) * (Screen() - 1) / (plot_.width() - 1);
+    while (k > 0 && Column(k - 1) >= reachFrom) --k;
+    while (k < newest && Column(k) < reachFrom) ++k;
+    p.setClipRect(QRect(from, 0, width, height));
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = devicePixelRatioF();
+    QPolygonF run;
+    const auto flush = [&] {
+        if (run.size() > 1)
+            p.drawPolyline(run);
+        else if (run.size() == 1)
+            p.drawPoint(run.front());  // a point between gaps
+        run.clear();
+    };
+    for (std::size_t i = 0; i < state.traces.size(); ++i) {
+        const auto& trace = state.traces[i];
+        const qint64 held = total - static_cast<qint64>(trace.size());
+        p.setPen(
+            QPen(TraceColour(d, i), PenWidth(i) * dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (qint64 n = std::max(k - 1, held); n <= newest; ++n) {
+            const double v = trace[static_cast<std::size_t>(n - held)];
+            if (!std::isfinite(v)) {
+                flush();  // a gap
+                continue;
+            }
+            run.append(QPointF(static_cast<double>(Column(n) - left) + 0.5, Row(v)));
+        }
+        flush();
     }
-    // New labels lay the whole chart out and draw it a second time: only when they change.
-    if (labels != time_axis_->categoriesLabels() || at != label_at_) {
-        for (const QString& label : time_axis_->categoriesLabels()) time_axis_->remove(label);
-        time_axis_->setStartValue(static_cast<double>(left));
-        for (qsizetype i = 0; i < labels.size(); ++i) time_axis_->append(labels[i], at[i]);
-        label_at_ = at;
+}
+
+QList<ChartControl::Label> ChartControl::Labels(qint64 total) const {
+    QList<Label> labels;
+    if (plot_.isNull() || total <= 0) return labels;
+    const QFontMetrics fm(AxisFont());
+    const qint64 newest = total - 1, left = LeftColumn(total);
+    const qint64 first = std::max(newest, Screen() - 1) - Screen() + 1;
+    const qreal dpr = devicePixelRatioF();
+    // The time each point came, walking back from the newest. Points that came
+    // together (a screenful given at once) are taken one period apart.
+    const auto came = [&](qint64 k) -> std::optional<qint64> {
+        const qint64 index = static_cast<qint64>(times_.size()) - 1 - (newest - k);
+        if (index < 0) return std::nullopt;
+        return times_[static_cast<std::size_t>(index)];
+    };
+    qint64 k = newest;
+    qint64 time = came(newest).value_or(NowMs());
+    for (qint64 x = newest / every_ * every_; x >= first; x -= every_) {
+        for (; k > x; --k) {
+            const std::optional<qint64> c = came(k - 1);
+            time = c && *c <= time - kPeriodMs / 2 ? *c : time - kPeriodMs;
+        }
+        const CachedText& text = Text(time / 1000);
+        const int column = static_cast<int>(Column(x) - left);
+        const double centre = plot_rect_.left() + (column + 0.5) / dpr;
+        QRect box(qRound(centre - text.width / 2.0), labels_rect_.top() + kTick + 1, text.width,
+                  fm.height());
+        if (box.right() > labels_rect_.right()) box.moveRight(labels_rect_.right());
+        if (box.left() < labels_rect_.left()) box.moveLeft(labels_rect_.left());
+        labels.prepend({text.text, box, column, time / 1000});
     }
-    time_axis_->setRange(static_cast<double>(left), static_cast<double>(right));
+    return labels;
+}
+
+const ChartControl::CachedText& ChartControl::Text(qint64 second) const {
+    // A label stands for a hundred points: made once, not on every paint.
+    if (texts_.size() > 64) texts_.clear();
+    auto it = texts_.find(second);
+    if (it == texts_.end()) {
+        const QString text = QDateTime::fromSecsSinceEpoch(second).toString("HH:mm:ss");
+        QStaticText shown(text);
+        shown.setTextFormat(Qt::PlainText);
+        shown.prepare(QTransform(), AxisFont());
+        it = texts_.insert(second,
+                           {text, QFontMetrics(AxisFont()).horizontalAdvance(text) + 2, shown});
+    }
+    return *it;
+}
+
+void ChartControl::DrawFrame(QPainter& p) {
+    const ControlDef& d = Def();
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const QRect chart = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Look::FrameFill());
+    p.drawRoundedRect(chart, 5, 5);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Look::Text());
+    if (!d.label.empty()) {
+        p.setFont(TitleFont());
+        p.drawText(
+            QRect(chart.left(), chart.top() + 6, chart.width(), plot_rect_.top() - chart.top()),
+            Qt::AlignHCenter | Qt::AlignTop, FromModelText(d.label));
+    }
+    p.setFont(AxisFont());
+    const QFontMetrics axis(AxisFont());
+    for (int i = 0; i < kValueLabels; ++i) {
+        const double y =
+            plot_rect_.top() +
+            (plot_.isNull() ? 0.0 : std::floor(Row(ValueAt(d, i))) / devicePixelRatioF());
+        const QRect box(chart.left(), qRound(y) - axis.height() / 2,
+                        plot_rect_.left() - 6 - chart.left(), axis.height());
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, ValueText(ValueAt(d, i)));
+    }
+    p.setPen(Look::FrameLine());
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot_rect_.adjusted(-1, -1, 0, 0));
+
+    // The legend, centred under the time labels.
+    const QFontMetrics fm(LegendFont());
+    const int box = fm.height() / 2 + 2, gap = 16;
+    int width = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(d.traces); ++i)
+        width += (i > 0 ? gap : 0) + box + 5 + fm.horizontalAdvance(TraceName(d, i));
+    int x = chart.center().x() - width / 2;
+    const int y = labels_rect_.bottom() + 6;
+    p.setFont(LegendFont());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(d.traces); ++i) {
+        const QString name = TraceName(d, i);
+        const QRect marker(x, y + (fm.height() - box) / 2, box, box);
+        p.fillRect(marker, TraceColour(d, i));
+        p.setPen(Look::FrameLine());
+        p.drawRect(marker.adjusted(0, 0, -1, -1));
+        p.setPen(Look::Text());
+        p.drawText(QRect(x + box + 5, y, fm.horizontalAdvance(name) + 2, fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += box + 5 + fm.horizontalAdvance(name) + gap;
+    }
+}
+
+void ChartControl::paintEvent(QPaintEvent* event) {
+    CatchUp();
+    QPainter p(this);
+    // A new point repaints the plot and the labels; anything more (shown,
+    // resized) is a whole paint.
+    if (!plot_rect_.united(labels_rect_).contains(event->rect()))
+        DrawFrame(p);
+    else
+        p.fillRect(labels_rect_, Look::FrameFill());
+    if (!plot_.isNull()) DrawPlot(p);
+    const qreal dpr = devicePixelRatioF();
+    p.setFont(AxisFont());
+    for (const Label& label : Labels(drawn_)) {
+        const double x = plot_rect_.left() + (label.column + 0.5) / dpr;
+        p.setPen(Look::FrameLine());
+        p.drawLine(QPointF(x, labels_rect_.top()), QPointF(x, labels_rect_.top() + kTick));
+        p.setPen(Look::Text());
+        p.drawStaticText(label.box.topLeft() + QPoint(1, 0), Text(label.second).shown);
+    }
+}
+
+void ChartControl::DrawPlot(QPainter& p) const {
+    // In bands: the raster engine hands a tall blit to its thread pool, whose
+    // wake-ups cost more than the copy.
+    constexpr int kBand = 64;
+    const qreal dpr = devicePixelRatioF();
+    const int width = plot_.width(), split = width - head_;
+    for (int y = 0; y < plot_.height(); y += kBand) {
+        const int rows = std::min(kBand, plot_.height() - y);
+        const auto piece = [&](int view, int image, int columns) {
+            if (columns <= 0) return;
+            p.drawImage(QRectF(plot_rect_.left() + view / dpr, plot_rect_.top() + y / dpr,
+                               columns / dpr, rows / dpr),
+                        plot_, QRectF(image, y, columns, rows));
+        };
+        piece(0, head_, split);
+        piece(split, 0, head_);
+    }
 }
 
 int ChartControl::ShownPoints(int trace) const {
-    return static_cast<int>(series_.at(static_cast<std::size_t>(trace))->count());
+    const StripChartState& state = Model().chart;
+    if (trace < 0 || static_cast<std::size_t>(trace) >= state.traces.size()) return 0;
+    const qint64 total = state.total_points;
+    const qint64 held = static_cast<qint64>(state.traces[static_cast<std::size_t>(trace)].size());
+    if (total <= 0 || held == 0) return 0;
+    const qint64 first = std::max(total - 1, Screen() - 1) - Screen() + 1;
+    return static_cast<int>(total - std::max(first, total - held));
 }
 
-QStringList ChartControl::TimeLabels() const { return time_axis_->categoriesLabels(); }
+QStringList ChartControl::TimeLabels() const {
+    QStringList texts;
+    for (const Label& label : Labels(Model().chart.total_points)) texts.append(label.text);
+    return texts;
+}
+
+QList<QRect> ChartControl::TimeLabelBoxes() const {
+    QList<QRect> boxes;
+    for (const Label& label : Labels(Model().chart.total_points)) boxes.append(label.box);
+    return boxes;
+}
 
 }  // namespace ui::qt

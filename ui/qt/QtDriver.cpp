@@ -7,10 +7,7 @@
 
 namespace ui::qt {
 
-QtDriver::QtDriver(Engine& engine) : engine_(engine) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+QtDriver::QtDriver(Engine& engine) : engine_(engine), timer_([this] { OnTimer(); }) {
     OperatorInput::SetAfterDispatch([this] { AfterDispatch(); });
 }
 
@@ -22,7 +19,7 @@ void QtDriver::Run() {
     OnWake();  // work posted before the loop ran
     if (!engine_.QuitRequested()) loop.exec();
     loop_ = nullptr;
-    timer_.stop();
+    timer_.Stop();
 }
 
 void QtDriver::Wake() {
@@ -42,7 +39,7 @@ void QtDriver::OnWake() {
 
 void QtDriver::AfterDispatch() {
     if (engine_.QuitRequested()) {
-        timer_.stop();
+        timer_.Stop();
         if (loop_ != nullptr) loop_->exit(0);
         return;
     }
@@ -53,13 +50,13 @@ void QtDriver::Rearm() {
     if (in_round_) return;  // the round re-arms when it ends
     const auto wait = TickSchedule::NextWait(engine_);
     if (!wait) {
-        timer_.stop();  // every timer suspended: nothing runs until one is set
+        timer_.Stop();  // every timer suspended: nothing runs until one is set
         return;
     }
     // Dispatches that come often must not keep pushing a due round away: an
     // earlier round stands (if nothing is due then, it only re-arms).
-    if (timer_.isActive() && timer_.remainingTimeAsDuration() <= *wait) return;
-    timer_.start(*wait);
+    if (timer_.IsActive() && timer_.Remaining() <= *wait) return;
+    timer_.Start(*wait);
 }
 
 void QtDriver::OnTimer() {
@@ -75,9 +72,9 @@ void QtDriver::OnTimer() {
     AfterDispatch();
 }
 
-std::optional<std::chrono::milliseconds> QtDriver::Armed() const {
-    if (!timer_.isActive()) return std::nullopt;
-    return std::chrono::milliseconds(timer_.interval());
+std::optional<std::chrono::microseconds> QtDriver::Armed() const {
+    if (!timer_.IsActive()) return std::nullopt;
+    return timer_.Interval();
 }
 
 }  // namespace ui::qt

@@ -2,16 +2,17 @@
 
 // Runs the panel run-time's event loop on Qt's: operator input from the
 // widgets, timer rounds from one single-shot precise timer re-armed for the
-// next due tick, and work posted from other threads. After every dispatch it
+// next due tick (to the microsecond: a round lands just after its second), and
+// work posted from other threads. After every dispatch it
 // ends the loop when a quit was asked.
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <optional>
 
 #include "ui/Engine.h"
+#include "ui/qt/PreciseTimer.h"
 
 class QEventLoop;
 
@@ -28,7 +29,7 @@ public:
     // Ends the loop on a quit request, else re-arms the timer.
     void AfterDispatch();
     // The wait the timer is armed for, or empty when it is not armed.
-    std::optional<std::chrono::milliseconds> Armed() const;
+    std::optional<std::chrono::microseconds> Armed() const;
     int Rounds() const { return rounds_; }
 
 private:
@@ -37,7 +38,7 @@ private:
     void OnWake();
 
     Engine& engine_;
-    QTimer timer_;
+    PreciseTimer timer_;
     QEventLoop* loop_ = nullptr;
     bool in_round_ = false;
     int rounds_ = 0;
