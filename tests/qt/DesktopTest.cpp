@@ -398,6 +398,12 @@ TEST_F(DesktopTest, AlarmErrorAndChartPanelsOpenInPlacesOfTheirOwn) {
             const QRect r = Frame(Id(Win(p)));
             EXPECT_TRUE(screen.contains(r)) << p;
             for (const QRect& a : alerts) EXPECT_FALSE(r.intersects(a)) << p << " covers an alarm";
+            // However many charts are open, every tank's Chart button stays in reach.
+            for (int t = 1; t <= 6; ++t) {
+                const std::string button = "MAINPANEL_OPENGRAPH_T" + std::to_string(t);
+                EXPECT_FALSE(r.intersects(OnScreen("MAINPANEL", *C("MAINPANEL", button)->def)))
+                    << p << " covers " << button;
+            }
             // Cascaded: every title bar stays in view under the later ones.
             for (const QRect& other : charts) EXPECT_GE(std::abs(r.top() - other.top()), 16) << p;
             charts.push_back(r);
