@@ -72,7 +72,7 @@ protected:
                 ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(c, r), "   152.3");
         }
     }
-    QImage Render(const ui::qt::FrontEnd* with) {
+    QImage Render(ui::qt::FrontEnd* with) {
         return ui::qt::ControlImageWriter(with).Render(*ui::Engine::Get().FindPanel(table),
                                                        *control, true);
     }
@@ -131,6 +131,12 @@ TEST_F(TableImageTest, TheLastRowIsInThePicture) {
             }
     ASSERT_GE(firstDifferent, 0) << "row 30 is not drawn";
     EXPECT_GT(firstDifferent, with.height() * 29 / 31);
+}
+
+TEST_F(TableImageTest, ATableWrittenInATimerRoundIsSavedAsWritten) {
+    const ui::qt::FrontEnd::Hold round;  // the widgets wait for the round's end
+    FillRows(30);
+    EXPECT_EQ(Render(front.get()), Render(nullptr));
 }
 
 TEST_F(TableImageTest, TheScenarioWriterDrawsTheSamePictureFromTheModelAlone) {

@@ -303,6 +303,68 @@ TEST_F(WidgetTest, ChartShowsAScreenfulOfPointsWithTimes) {
     EXPECT_TRUE(chart->TimeLabels().back().startsWith("09:03:"));
 }
 
+// Counts the paints of the widgets it watches.
+class Paints : public QObject {
+public:
+    void Watch(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+TEST_F(WidgetTest, WritingWhatAWidgetShowsDrawsNothing) {
+    auto writeAll = [this](int lamp, const char* text, double number, const char* cell) {
+        ui::SetCtrlVal(panel, kLed, lamp);
+        ui::SetCtrlVal(panel, kText, text);
+        ui::SetCtrlVal(panel, kIndicator, number);
+        ui::SetTableCellVal(panel, kTable, ui::MakePoint(2, 1), cell);
+    };
+    writeAll(1, "one", 1.5, " 1.0");
+    QApplication::processEvents();
+    Paints paints;
+    paints.Watch(Widget<ui::qt::LedControl>(panel, kLed));
+    paints.Watch(Widget<ui::qt::TextControl>(panel, kText)->Body());
+    paints.Watch(Field(kIndicator));
+    paints.Watch(Field(kIndicator)->findChild<QLineEdit*>());
+    paints.Watch(Widget<ui::qt::TableControl>(panel, kTable)->Grid()->viewport());
+    for (int i = 0; i < 3; ++i) writeAll(1, "one", 1.5, " 1.0");
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    writeAll(0, "two", 2.5, " 2.0");
+    QApplication::processEvents();
+    EXPECT_GE(paints.count, 4);  // each of them drew its new value
+}
+
+TEST_F(WidgetTest, WritesDuringADispatchAreDrawnOnceItIsOver) {
+    auto* text = Widget<ui::qt::TextControl>(panel, kText);
+    QTableWidget* grid = Widget<ui::qt::TableControl>(panel, kTable)->Grid();
+    {
+        const ui::qt::FrontEnd::Hold round;
+        ui::SetCtrlVal(panel, kText, "later");
+        ui::SetCtrlVal(panel, kIndicator, 72.25);
+        ui::SetCtrlVal(panel, kLed, 1);
+        ui::SetTableCellVal(panel, kTable, ui::MakePoint(1, 1), "cell");
+        ASSERT_EQ(ui::SetCtrlAttribute(panel, kText, ui::ATTR_ALERT, 1), 0);
+        double read = 0.0;
+        ASSERT_EQ(ui::GetCtrlVal(panel, kIndicator, read), 0);
+        EXPECT_DOUBLE_EQ(read, 72.25);  // the model holds it at once
+        EXPECT_EQ(text->Shown(), "first");
+        EXPECT_EQ(Field(kIndicator)->text(), "5.0");
+        EXPECT_EQ(grid->item(0, 0)->text(), "");
+    }
+    QApplication::processEvents();  // the one queued pass after the dispatch
+    EXPECT_EQ(text->Shown(), "later");
+    EXPECT_EQ(Field(kIndicator)->text(), "72.3");
+    EXPECT_TRUE(Widget<ui::qt::LedControl>(panel, kLed)->Lit());
+    EXPECT_EQ(grid->item(0, 0)->text(), "cell");
+    const QImage image = text->Body()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(1, image.height() / 2), ui::qt::Look::LampOn("red"));
+}
+
 TEST_F(WidgetTest, AWindowShownWhileTheOperatorTypesDoesNotTakeTheHalfTypedValue) {
     ui::Engine& e = ui::Engine::Get();
     const int other =

@@ -15,6 +15,7 @@ namespace ui::qt {
 
 QImage ControlImageWriter::Render(const Panel& panel, const Control& control,
                                   bool withLabel) const {
+    if (front_ != nullptr) front_->Flush();  // the image shows the model as it is now
     ControlWidget* widget =
         front_ != nullptr ? front_->Find(panel.handle, control.def->number) : nullptr;
     std::unique_ptr<ControlWidget> built;

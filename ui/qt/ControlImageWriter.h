@@ -15,7 +15,7 @@ class FrontEnd;
 
 class ControlImageWriter final : public ImageService {
 public:
-    explicit ControlImageWriter(const FrontEnd* front = nullptr) : front_(front) {}
+    explicit ControlImageWriter(FrontEnd* front = nullptr) : front_(front) {}
 
     bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
                            const std::string& path) override;
@@ -24,7 +24,7 @@ public:
     QImage Render(const Panel& panel, const Control& control, bool withLabel) const;
 
 private:
-    const FrontEnd* front_;
+    FrontEnd* front_;
 };
 
 }  // namespace ui::qt

@@ -88,6 +88,7 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     // it is: raising it each time would cover what the operator works in and
     // catch the clicks meant for it.
     if (wasVisible && d.alert) return;
+    if (!wasVisible) Flush();  // a window comes up with its values drawn
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         if (windows_[i].get() != w || placed_[i]) continue;
         placed_[i] = true;
@@ -104,7 +105,39 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     if (activate) w->activateWindow();
 }
 
+FrontEnd::Pending& FrontEnd::Note(const Panel& panel, const Control& control) {
+    const std::pair key{panel.handle, control.def->number};
+    if (const auto at = pending_at_.find(key); at != pending_at_.end()) return pending_[at->second];
+    if (pending_.empty())
+        QMetaObject::invokeMethod(
+            &queue_, [this] { Flush(); }, Qt::QueuedConnection);
+    pending_at_.emplace(key, pending_.size());
+    Pending& p = pending_.emplace_back();
+    p.panel = key.first;
+    p.control = key.second;
+    return p;
+}
+
+void FrontEnd::Flush() {
+    // A widget's refresh may write the model (an operator commit), which
+    // notes again: take the queue first.
+    std::vector<Pending> pending = std::move(pending_);
+    pending_.clear();
+    pending_at_.clear();
+    for (const Pending& p : pending) {
+        ControlWidget* c = Find(p.panel, p.control);
+        if (c == nullptr) continue;
+        if (p.value) c->Refresh();
+        for (const auto& [column, row] : p.cells) c->CellChanged(column, row);
+        if (p.alert) c->RefreshAlert();
+    }
+}
+
 void FrontEnd::ValueChanged(const Panel& panel, const Control& control) {
+    if (holds_ > 0) {
+        Note(panel, control).value = true;
+        return;
+    }
     if (ControlWidget* c = Find(panel.handle, control.def->number)) c->Refresh();
 }
 
@@ -126,10 +159,19 @@ void FrontEnd::DimmedChanged(const Panel& panel, const Control& control) {
 }
 
 void FrontEnd::AlertChanged(const Panel& panel, const Control& control) {
+    if (holds_ > 0) {
+        Note(panel, control).alert = true;
+        return;
+    }
     if (ControlWidget* c = Find(panel.handle, control.def->number)) c->RefreshAlert();
 }
 
 void FrontEnd::CellChanged(const Panel& panel, const Control& control, int column, int row) {
+    if (holds_ > 0) {
+        Pending& p = Note(panel, control);
+        if (!p.value) p.cells.emplace_back(column, row);  // a whole refresh covers the cell
+        return;
+    }
     if (ControlWidget* c = Find(panel.handle, control.def->number)) c->CellChanged(column, row);
 }
 

@@ -9,9 +9,15 @@
 namespace ui::qt {
 
 LedControl::LedControl(const Panel& panel, const Control& control, QWidget* parent)
-    : ControlWidget(panel, control, parent) {
+    : ControlWidget(panel, control, parent), shown_lit_(Lit()) {
     setFont(Look::Sized(13));
     setAccessibleName(FromModelText(control.def->label));
+}
+
+void LedControl::Refresh() {
+    if (Lit() == shown_lit_) return;
+    shown_lit_ = Lit();
+    update();
 }
 
 bool LedControl::LabelBelow() const { return height() >= 44 && !Def().label.empty(); }

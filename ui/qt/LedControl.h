@@ -14,7 +14,7 @@ class LedControl : public ControlWidget {
 public:
     LedControl(const Panel& panel, const Control& control, QWidget* parent);
 
-    void Refresh() override { update(); }
+    void Refresh() override;
     bool Lit() const { return Model().int_value != 0; }
     // The label's font: the lamps' size, smaller only where the label has no room.
     QFont LabelFont() const;
@@ -25,6 +25,8 @@ protected:
 private:
     bool LabelBelow() const;
     QRectF Lamp() const;
+
+    bool shown_lit_;  // as last drawn: a write of the same state repaints nothing
 };
 
 }  // namespace ui::qt

@@ -60,14 +60,18 @@ double NumberField::ModelValue() const {
 }
 
 void NumberField::ShowModelValue() {
-    const QSignalBlocker block(this);
     const double v = ModelValue();
+    const bool same = shown_ && (*shown_ == v || (std::isnan(*shown_) && std::isnan(v)));
+    if (same && !edited_ && value() == shown_box_) return;
+    const QSignalBlocker block(this);
     const bool had = no_value_;
     no_value_ = std::isnan(v);
     setValue(no_value_ ? 0.0 : v);
     if (no_value_ != had)
         lineEdit()->setText(textFromValue(value()));  // the same number, another text
     edited_ = false;
+    shown_ = v;
+    shown_box_ = value();
 }
 
 QString NumberField::textFromValue(double value) const {

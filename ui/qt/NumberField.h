@@ -40,6 +40,10 @@ private:
     std::function<void(double)> commit_;
     bool edited_ = false;
     bool no_value_ = false;  // the model holds NaN
+    // The model's value as last shown and the box's value then: the same
+    // value again, with no edit since, costs nothing.
+    std::optional<double> shown_;
+    double shown_box_ = 0.0;
 };
 
 }  // namespace ui::qt

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "ui/qt/FrontEnd.h"
 #include "ui/qt/OperatorInput.h"
 #include "ui/qt/TickSchedule.h"
 
@@ -32,6 +33,7 @@ void QtDriver::OnWake() {
     wake_pending_ = false;
     {
         OperatorInput::Scope scope;
+        const FrontEnd::Hold hold;
         engine_.RunPosted();
     }
     AfterDispatch();
@@ -66,6 +68,7 @@ void QtDriver::OnTimer() {
     in_round_ = true;
     {
         OperatorInput::Scope scope;
+        const FrontEnd::Hold hold;  // the widgets are drawn after the round
         rounds_ += engine_.FireDueTimers() > 0 ? 1 : 0;
     }
     in_round_ = false;

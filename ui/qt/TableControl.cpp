@@ -66,8 +66,10 @@ void TableControl::Refresh() {
 }
 
 void TableControl::CellChanged(int column, int row) {
-    if (QTableWidgetItem* item = grid_->item(row - 1, column - 1))
-        item->setText(DisplayText(Model().Cell(column, row)));
+    QTableWidgetItem* item = grid_->item(row - 1, column - 1);
+    if (item == nullptr) return;
+    const QString text = DisplayText(Model().Cell(column, row));
+    if (item->text() != text) item->setText(text);
 }
 
 QWidget* TableControl::Body() { return grid_; }

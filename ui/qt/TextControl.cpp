@@ -25,11 +25,15 @@ TextControl::TextControl(const Panel& panel, const Control& control, QWidget* pa
 }
 
 void TextControl::Refresh() {
-    const QString text = DisplayText(Model().text_value);
+    // The same text again: no shaping, no layout, no repaint.
+    if (shown_ == Model().text_value) return;
+    shown_ = Model().text_value;
+    const QString text = DisplayText(*shown_);
     value_->setText(text);
     // Long texts get a smaller font rather than losing their end.
     const int room = Def().label.empty() || Def().height >= 40 ? Def().width : Def().width / 2;
-    value_->setFont(Look::Fit(font_, text.section('\n', 0, 0), room - 2));
+    const QFont fitted = Look::Fit(font_, text.section('\n', 0, 0), room - 2);
+    if (fitted != value_->font()) value_->setFont(fitted);
 }
 
 void TextControl::RefreshAlert() {

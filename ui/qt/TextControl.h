@@ -4,6 +4,8 @@
 // newline: the clock shows the first line of its asctime text).
 
 #include <QFont>
+#include <optional>
+#include <string>
 
 #include "ui/qt/ControlWidget.h"
 
@@ -23,7 +25,8 @@ public:
 
 private:
     QLabel* value_;
-    QFont font_;  // the size the text takes when it fits
+    QFont font_;                        // the size the text takes when it fits
+    std::optional<std::string> shown_;  // the model's text as last drawn
 };
 
 }  // namespace ui::qt
