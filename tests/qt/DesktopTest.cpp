@@ -68,7 +68,7 @@ std::string Output(const std::string& command) {
 }
 
 // Starts Xvfb on a display number it picks itself, then openbox on it.
-bool StartDesktop(std::string& error) {
+bool StartDesktopOnce(std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
     if (Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
@@ -90,6 +90,19 @@ bool StartDesktop(std::string& error) {
         usleep(100'000);
     }
     return error = "openbox did not come up (are openbox and x11-utils installed?)", false;
+}
+
+void StopDesktop();
+
+// Several servers starting at once on a busy machine can trip over each other's
+// display numbers; a fresh start on another number is then all it takes.
+bool StartDesktop(std::string& error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartDesktopOnce(error)) return true;
+        std::fprintf(stderr, "desktop tests: %s; starting the display again\n", error.c_str());
+        StopDesktop();
+    }
+    return false;
 }
 
 void StopDesktop() {
