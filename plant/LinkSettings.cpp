@@ -6,8 +6,6 @@
 #include <toml++/toml.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <optional>

@@ -43,6 +43,11 @@ struct Control {
     Callback callback = nullptr;  // bound by name at load
     int arm_count = 0;            // lets a firing timer see that it was re-armed
 
+    // A numeric control's value as a double, whatever its data type.
+    double Number() const {
+        return def->type == ValueType::Int ? static_cast<double>(int_value) : real_value;
+    }
+
     const std::string& Cell(int column, int row) const {
         return cells[static_cast<std::size_t>((row - 1) * def->columns + (column - 1))];
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "ui/Engine.h"
 
@@ -42,6 +43,18 @@ void Changed(const Target& t) {
 bool HoldsNumber(const Control& c) {
     return c.def->kind == ControlKind::Numeric || c.def->kind == ControlKind::Switch ||
            c.def->kind == ControlKind::Led;
+}
+
+// The 0/1 attributes every control has: where each is kept, and whom it tells.
+struct Flag {
+    bool Control::*held;
+    void (ModelObserver::*changed)(const Panel&, const Control&);
+};
+
+std::optional<Flag> FlagOf(int attribute) {
+    if (attribute == ATTR_DIMMED) return Flag{&Control::dimmed, &ModelObserver::DimmedChanged};
+    if (attribute == ATTR_ALERT) return Flag{&Control::alert, &ModelObserver::AlertChanged};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -153,25 +166,18 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         return SetCtrlAttribute(panel, control, attribute, static_cast<double>(value));
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
-    if (attribute == ATTR_ALERT) {
-        const bool alert = value != 0;
-        if (t.control->alert != alert) {
-            t.control->alert = alert;
-            E().Notify([&](ModelObserver& o) { o.AlertChanged(*t.panel, *t.control); });
-        }
-        return 0;
-    }
-    if (attribute != ATTR_DIMMED) return kErrBadAttribute;
-    const bool dimmed = value != 0;
-    if (t.control->dimmed != dimmed) {
-        t.control->dimmed = dimmed;
-        E().Notify([&](ModelObserver& o) { o.DimmedChanged(*t.panel, *t.control); });
+    const std::optional<Flag> flag = FlagOf(attribute);
+    if (!flag) return kErrBadAttribute;
+    const bool on = value != 0;
+    if (t.control->*flag->held != on) {
+        t.control->*flag->held = on;
+        E().Notify([&](ModelObserver& o) { (o.*flag->changed)(*t.panel, *t.control); });
     }
     return 0;
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
-    if (attribute == ATTR_DIMMED || attribute == ATTR_ALERT)
+    if (FlagOf(attribute))
         return SetCtrlAttribute(panel, control, attribute, static_cast<int>(value));
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
@@ -185,12 +191,9 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
 int GetCtrlAttribute(int panel, int control, int attribute, int& value) {
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
-    if (attribute == ATTR_ALERT) {
-        value = t.control->alert ? 1 : 0;
-        return 0;
-    }
-    if (attribute != ATTR_DIMMED) return kErrBadAttribute;
-    value = t.control->dimmed ? 1 : 0;
+    const std::optional<Flag> flag = FlagOf(attribute);
+    if (!flag) return kErrBadAttribute;
+    value = t.control->*flag->held ? 1 : 0;
     return 0;
 }
 

@@ -87,6 +87,10 @@ qint64 ChartControl::Screen() const { return std::max(2, Def().points_per_screen
 
 qint64 ChartControl::Column(qint64 n) const { return n * (plot_.width() - 1) / (Screen() - 1); }
 
+qint64 ChartControl::FirstInView(qint64 total) const {
+    return std::max(total - 1, Screen() - 1) - Screen() + 1;
+}
+
 qint64 ChartControl::LeftColumn(qint64 total) const {
     return Column(std::max(total - 1, Screen() - 1)) - (plot_.width() - 1);
 }
@@ -158,7 +162,7 @@ void ChartControl::DrawColumns(int from, int to, qint64 total) {
     if (from > to) return;
     // Columns of the view from the head on, then those that wrap to the image's start.
     const int split = plot_.width() - head_;
-    if (from < split) DrawPart(std::max(from, 0), std::min(to, split - 1), head_, total);
+    if (from < split) DrawPart(from, std::min(to, split - 1), head_, total);
     if (to >= split) DrawPart(std::max(from, split), to, head_ - plot_.width(), total);
 }
 
@@ -174,7 +178,7 @@ void ChartControl::DrawPart(int from, int to, int offset, qint64 total) {
     for (int i = 0; i < kValueLabels; ++i)
         p.fillRect(QRect(from, row(ValueAt(d, i)), width, 1), kGrid);
     const qint64 newest = total - 1, left = LeftColumn(total);
-    const qint64 first = std::max(newest, Screen() - 1) - Screen() + 1;
+    const qint64 first = FirstInView(total);
     for (qint64 x = (first + every_ - 1) / every_ * every_; x <= newest; x += every_) {
         const qint64 c = Column(x) - left;  // a vertical line under each time label
         if (c >= from && c <= to) p.fillRect(QRect(static_cast<int>(c), 0, 1, height), kGrid);
@@ -222,7 +226,7 @@ QList<ChartControl::Label> ChartControl::Labels(qint64 total) const {
     if (plot_.isNull() || total <= 0) return labels;
     const QFontMetrics fm(AxisFont());
     const qint64 newest = total - 1, left = LeftColumn(total);
-    const qint64 first = std::max(newest, Screen() - 1) - Screen() + 1;
+    const qint64 first = FirstInView(total);
     const qreal dpr = devicePixelRatioF();
     // The time each point came, walking back from the newest. Points that came
     // together (a screenful given at once) are taken one period apart.
@@ -363,8 +367,7 @@ int ChartControl::ShownPoints(int trace) const {
     const qint64 total = state.total_points;
     const qint64 held = static_cast<qint64>(state.traces[static_cast<std::size_t>(trace)].size());
     if (total <= 0 || held == 0) return 0;
-    const qint64 first = std::max(total - 1, Screen() - 1) - Screen() + 1;
-    return static_cast<int>(total - std::max(first, total - held));
+    return static_cast<int>(total - std::max(FirstInView(total), total - held));
 }
 
 QStringList ChartControl::TimeLabels() const {

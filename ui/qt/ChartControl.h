@@ -74,6 +74,8 @@ private:
     // absolute column at the image's left edge with `total` points plotted.
     qint64 Column(qint64 n) const;
     qint64 LeftColumn(qint64 total) const;
+    // The oldest point in view with `total` points plotted.
+    qint64 FirstInView(qint64 total) const;
     double Row(double value) const;
     qint64 Screen() const;
 

@@ -54,10 +54,7 @@ NumberField::NumberField(const Control& control, QWidget* parent)
     ShowModelValue();
 }
 
-double NumberField::ModelValue() const {
-    return control_.def->type == ValueType::Int ? static_cast<double>(control_.int_value)
-                                                : control_.real_value;
-}
+double NumberField::ModelValue() const { return control_.Number(); }
 
 void NumberField::ShowModelValue() {
     const double v = ModelValue();

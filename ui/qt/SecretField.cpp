@@ -21,20 +21,16 @@ SecretField::SecretField(const Control& control, QWidget* parent)
 }
 
 void SecretField::ShowModelValue() {
-    const double v =
-        control_.def->type == ValueType::Int ? control_.int_value : control_.real_value;
     setEchoMode(QLineEdit::Normal);
-    setText(QLocale::c().toString(v, 'f', control_.def->type == ValueType::Int ? 0 : 1));
+    setText(QLocale::c().toString(control_.Number(), 'f',
+                                  control_.def->type == ValueType::Int ? 0 : 1));
     edited_ = false;
 }
 
 void SecretField::Commit() {
     bool ok = false;
     const double typed = QLocale::c().toDouble(text(), &ok);
-    if (commit_ && (ok || !edited_))
-        commit_(edited_ ? typed
-                        : (control_.def->type == ValueType::Int ? control_.int_value
-                                                                : control_.real_value));
+    if (commit_ && (ok || !edited_)) commit_(edited_ ? typed : control_.Number());
     ShowModelValue();
 }
 
