@@ -21,12 +21,13 @@ void ControlaTanque(int n) {
         SetCtrlAttribute(Panels.hMainPanel, k.Output, ATTR_DIMMED, 1);
         // A step without a finite result holds the last output. A sensor with
         // no reading (NaN) makes such a step; when the reading returns, the
-        // history starts from it and the held output, as on a switch to automatic.
+        // history starts from it, the held output and the set point of this
+        // tick, as on a switch to automatic.
         const double pv = control::FirstSensor(t).TS;
         if (std::isnan(pv)) {
             c.Held = true;
         } else if (c.Held) {
-            control::Preload(c, pv);
+            control::Preload(c, pv, c.SPR);
             c.Held = false;
         }
         if (control::AutomaticStep(c, pv, Config.Tank[t], Config.TMC))
@@ -41,12 +42,15 @@ void ControlaTanque(int n) {
 namespace {
 
 // Preloads in either direction, so the next automatic tick continues from the
-// output in force; a switch to manual drops the output to 0 at once.
+// output in force and takes the set point shown now as no change; a switch to
+// manual drops the output to 0 at once.
 int SwitchMode(int event, std::size_t t) {
     if (event != EVENT_COMMIT) return 0;
     ControllerState& c = Tanks[t].Controller;
     GetCtrlVal(Panels.hMainPanel, kTankControls[t].Mode, c.Control);
-    control::Preload(c, control::FirstSensor(t).TS);
+    double sp = 0.0;
+    GetCtrlVal(Panels.hMainPanel, kTankControls[t].SetPoint, sp);
+    control::Preload(c, control::FirstSensor(t).TS, sp);
     if (c.Control == 0) {
         c.MAN = 0.0F;
         SetCtrlVal(Panels.hMainPanel, kTankControls[t].Output, 0.0);

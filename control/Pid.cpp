@@ -77,11 +77,13 @@ void ManualStep(ControllerState& c) {
     c.Md = 0.0F;
 }
 
-void Preload(ControllerState& c, double pv) {
+void Preload(ControllerState& c, double pv, double sp) {
     const auto y = static_cast<float>(pv);
+    const auto re = static_cast<float>(sp);
     for (std::size_t i = 0; i < kPreloaded; ++i) {
         if (std::isfinite(y)) c.Y[i] = y;
         c.M[i] = c.MAN;
+        if (std::isfinite(re)) c.RE[i] = re;
     }
 }
 

@@ -18,8 +18,9 @@ bool AutomaticStep(ControllerState& c, double pv, const TankConfig& p, float tmc
 // Clears entries 1 to 9 of the histories and the derivative state.
 void ManualStep(ControllerState& c);
 
-// Fills entries 0 to 8 of Y with `pv` and of M with `c.MAN`. A PV that is not
-// finite as a float leaves Y as it is.
-void Preload(ControllerState& c, double pv);
+// Fills entries 0 to 8 of Y with `pv`, of M with `c.MAN` and of RE with the set
+// point `sp`, so the next step sees neither a temperature nor a set-point
+// change. A PV or set point that is not finite as a float leaves Y or RE as it is.
+void Preload(ControllerState& c, double pv, double sp);
 
 }  // namespace control

@@ -44,8 +44,9 @@ struct FirstTickCase {
 class FirstAutomaticTick : public Controller,
                            public ::testing::WithParamInterface<FirstTickCase> {};
 
-// On the first tick after start the set point counts as a set-point change;
-// then a constant error of 50 adds Kc x TMC x Ti x 50 = 1.0 per tick.
+// The set point in force at the switch is no set-point change, whatever its
+// weight: the first tick adds only the integral of the error of 50. A change
+// of the set point by 10 after the switch counts with its weight.
 TEST_P(FirstAutomaticTick, StartsFromTheOutputInForce) {
     const FirstTickCase& c = GetParam();
     Params() = TankConfig{.MCREF = c.mcref, .Kc = 2.0F, .Td = 0.0F, .Ti = 0.01F};
@@ -58,14 +59,15 @@ TEST_P(FirstAutomaticTick, StartsFromTheOutputInForce) {
     EXPECT_EQ(Int(Panels.hMainPanel, MAINPANEL_AUTOLED_T1), 1);
     EXPECT_TRUE(Dimmed(Panels.hMainPanel, MAINPANEL_OUTPUT_T1));
     EXPECT_EQ(Commit(Panels.hMainPanel, MAINPANEL_OUTPUT_T1, 50.0), ui::InputResult::Dimmed);
+    Plant(100.0, 160.0);
     Tick();
     EXPECT_NEAR(State().MAN, c.second, 1e-4);
     EXPECT_EQ(Output(), State().MAN);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetPointWeight, FirstAutomaticTick,
-                         ::testing::Values(FirstTickCase{0.0F, 20.5F, 20.5F, 21.5F},
-                                           FirstTickCase{1.0F, 100.0F, 100.0F, 100.0F}));
+                         ::testing::Values(FirstTickCase{0.0F, 20.5F, 20.5F, 21.6F},
+                                           FirstTickCase{1.0F, 20.5F, 20.5F, 41.6F}));
 
 TEST_F(Controller, ConstantErrorRaisesTheOutputEachTick) {
     Params() = TankConfig{.Kc = 2.0F, .Ti = 0.01F};
@@ -311,6 +313,23 @@ TEST_F(Controller, PreloadKeepsTheHistoryFinite) {
     EXPECT_TRUE(std::isfinite(State().MAN));
     EXPECT_EQ(State().Y[0], 100.0F);
     EXPECT_EQ(Output(), State().MAN);
+}
+
+// A set point that moved while the reading was away is no set-point change
+// when it returns: without integral action the output stays where it was held.
+TEST_F(Controller, ReturnOfTheReadingTakesTheSetPointOfItsTick) {
+    Params() = TankConfig{.MCREF = 1.0F, .Kc = 2.0F, .Ti = 0.0F};
+    StartAutomatic(100.0, 100.0, 40.0);
+    Tick();
+    ASSERT_EQ(Output(), 40.0F);
+    Plant(kNaN, 106.0);
+    Tick();
+    Plant(100.0, 106.0);
+    Tick();
+    EXPECT_EQ(Output(), 40.0F);
+    Plant(100.0, 107.0);
+    Tick();
+    EXPECT_NEAR(Output(), 42.0F, 1e-4);
 }
 
 }  // namespace
