@@ -4,7 +4,9 @@
 // subsystems, the panel handles and the panel constants.
 
 #include <array>
+#include <cstdint>
 #include <ctime>
+#include <optional>
 
 #include "QuelmaraPanels.h"  // generated from data/Quelmara.uir
 #include "ui/Runtime.h"
@@ -94,6 +96,10 @@ struct ControllerState {
     float Md = 0.0F;             // filtered derivative increment
     float Ta = 0.0F;             // derivative filter time constant, s
     bool Held = false;           // the output is held for want of a reading
+    // The run-time's monotonic time of the first tick that found the
+    // controlled sensor without a reading; empty while it reads.
+    std::optional<std::int64_t> NoReadingSince;
+    bool TakenOff = false;  // the output is at 0 % for a reading gone too long
 };
 
 struct TankRecord {

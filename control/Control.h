@@ -2,6 +2,8 @@
 
 // Control tick, alarms, PID loops, manual mode and sensor calibration.
 
+#include <chrono>
+
 #include "ui/Runtime.h"
 
 #include "app/Callback.h"
@@ -35,3 +37,12 @@ QM_CALLBACK(Temp_Real_S12);
 
 // The controller step of tank n (1..6).
 void ControlaTanque(int n);
+
+namespace control {
+
+// How long a tank in automatic holds its output while its controlled sensor
+// has no reading; after that its output is 0 % until the reading returns.
+inline constexpr std::chrono::milliseconds kDefaultRideThrough{10'000};
+void SetRideThrough(std::chrono::milliseconds time);
+
+}  // namespace control

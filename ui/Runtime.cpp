@@ -288,6 +288,8 @@ std::time_t CurrentTime() {
     return static_cast<std::time_t>(seconds);
 }
 
+std::int64_t MonotonicTime() { return E().GetClock().MonotonicNow(); }
+
 std::string AscTime(std::time_t t) {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

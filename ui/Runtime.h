@@ -4,6 +4,7 @@
 // the clock, the printer, the beeper, table images and message popups.
 // Every call returns a negative number on failure and 0 (or a handle) on success.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
 
 // The run-time's clock: the system never reads the wall clock itself.
 std::time_t CurrentTime();
+// The run-time's monotonic clock, in microseconds: for spans of time, which a
+// step of the wall clock must not stretch or shrink.
+std::int64_t MonotonicTime();
 // localtime of `t`, formatted as asctime does: "Sat Jan  5 09:03:07 2008\n".
 std::string AscTime(std::time_t t);
 

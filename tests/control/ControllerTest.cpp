@@ -1,5 +1,6 @@
 // The six controllers: the automatic step, manual mode and the mode switch.
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,14 @@ protected:
     void SetUp() override {
         ControlFixture::SetUp();
         Config.TMC = 1.0F;
+    }
+    void TearDown() override {
+        control::SetRideThrough(control::kDefaultRideThrough);
+        ControlFixture::TearDown();
+    }
+    // Time passes without a tick.
+    void Later(double seconds) {
+        clock.Set(clock.WallNow() + static_cast<ui::Micros>(seconds * 1e6));
     }
     static TankConfig& Params() { return Config.Tank[0]; }
     static ControllerState& State() { return Tanks[0].Controller; }
@@ -330,6 +339,59 @@ TEST_F(Controller, ReturnOfTheReadingTakesTheSetPointOfItsTick) {
     Plant(100.0, 107.0);
     Tick();
     EXPECT_NEAR(Output(), 42.0F, 1e-4);
+}
+
+// A glitch shorter than the ride-through holds the output; a reading gone for
+// the whole ride-through (counted from the first tick without it) takes the
+// output to 0 % and keeps it there, and its return regulates from 0 %.
+TEST_F(Controller, AReadingGoneForTheRideThroughTakesTheOutputToZero) {
+    control::SetRideThrough(std::chrono::seconds(3));
+    Params() = TankConfig{.Kc = 2.0F, .Ti = 0.01F};
+    StartAutomatic(100.0, 150.0, 20.0);
+    Tick();
+    ASSERT_NEAR(Output(), 20.5F, 1e-4);
+
+    Raw(CONFIGPANEL_RAW_S01, kNaN);
+    Tick();
+    Later(2.5);
+    Tick();
+    Raw(CONFIGPANEL_RAW_S01, 100.0);
+    Tick();
+    ASSERT_NEAR(Output(), 21.5F, 1e-4);
+
+    Raw(CONFIGPANEL_RAW_S01, kNaN);
+    Tick();
+    Later(2.9);
+    Tick();
+    EXPECT_NEAR(Output(), 21.5F, 1e-4);
+    Later(0.1);
+    Tick();
+    EXPECT_EQ(Output(), 0.0F);
+    EXPECT_EQ(State().MAN, 0.0F);
+    Later(600.0);
+    Tick();
+    EXPECT_EQ(Output(), 0.0F);
+
+    Raw(CONFIGPANEL_RAW_S01, 100.0);
+    Tick();
+    EXPECT_NEAR(Output(), 1.0F, 1e-4);  // 2 x 0.005 x (50 + 50)
+}
+
+// Manual mode is the operator's, whatever the sensor; a switch to automatic
+// finds how long the reading has been gone.
+TEST_F(Controller, ManualKeepsItsOutputWithoutAReading) {
+    Params() = TankConfig{.Kc = 2.0F, .Ti = 0.01F};
+    Plant(kNaN, 150.0);
+    Tick();
+    ASSERT_EQ(Commit(Panels.hMainPanel, MAINPANEL_OUTPUT_T1, 35.0), ui::InputResult::Done);
+    Later(60.0);
+    Tick();
+    EXPECT_EQ(Output(), 35.0F);
+    EXPECT_EQ(State().MAN, 35.0F);
+
+    ASSERT_EQ(Commit(Panels.hMainPanel, MAINPANEL_MODE_T1, 1), ui::InputResult::Done);
+    Tick();
+    EXPECT_EQ(Output(), 0.0F);
 }
 
 }  // namespace
