@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "app/Quelmara.h"
+#include "control/Control.h"
 #include "plant/PlantLink.h"
 #include "ui/Engine.h"
 #include "ui/qt/ControlImageWriter.h"
@@ -73,6 +75,13 @@ std::unique_ptr<QSocketNotifier> QuitOnSignals() {
     return notifier;
 }
 
+// A link that says nothing of it leaves the controllers their own ride-through.
+std::chrono::milliseconds RideThrough(const plant::Result<plant::LinkSettings>& link) {
+    const auto* modbus = link ? std::get_if<plant::ModbusSettings>(&link.value().link) : nullptr;
+    return modbus != nullptr && modbus->ride_through ? *modbus->ride_through
+                                                     : control::kDefaultRideThrough;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +111,9 @@ int main(int argc, char** argv) {
     RegisterQuelmaraCallbacks();
     const auto quitSignals = QuitOnSignals();
 
-    plant::StartPlantLink();
+    const auto link = plant::LoadLinkSettings(plant::kLinkSettingsFile);
+    control::SetRideThrough(RideThrough(link));
+    plant::StartPlantLink(link);
     const int status = QuelmaraMain(argc, argv);
     plant::StopPlantLink();
 

@@ -202,9 +202,10 @@ std::optional<Error> ReadHeartbeat(const TableReader& parent, ModbusSettings& m)
 }
 
 std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
-    std::optional<Error> error = r.Unknown(
-        {"host", "port", "unit_id", "poll_period_ms", "connect_timeout_ms", "response_timeout_ms",
-         "reconnect_delay_min_ms", "reconnect_delay_max_ms", "readings", "outputs", "heartbeat"});
+    std::optional<Error> error =
+        r.Unknown({"host", "port", "unit_id", "poll_period_ms", "connect_timeout_ms",
+                   "response_timeout_ms", "reconnect_delay_min_ms", "reconnect_delay_max_ms",
+                   "ride_through_ms", "readings", "outputs", "heartbeat"});
     if (!error && r.Node("host") == nullptr) error = r.Missing("host");
     r.Text("host", m.host, error);
     if (!error && m.host.empty()) error = r.At(*r.Node("host"), r.Name("host") + " is empty");
@@ -221,6 +222,11 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
     if (!error && m.reconnect_delay_max < m.reconnect_delay_min)
         error = r.At(*r.Node("reconnect_delay_max_ms"),
                      r.Name("reconnect_delay_max_ms") + " is less than reconnect_delay_min_ms");
+    if (r.Node("ride_through_ms") != nullptr) {
+        std::chrono::milliseconds ride{0};
+        r.Millis("ride_through_ms", 0, kLongestMillis, ride, error);
+        if (!error) m.ride_through = ride;
+    }
     if (!error) error = ReadBlock(r, "readings", kSensorCount, false, m.readings, &m);
     if (!error) error = ReadBlock(r, "outputs", kTankCount, true, m.outputs);
     if (!error) error = ReadHeartbeat(r, m);

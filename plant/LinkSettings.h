@@ -38,6 +38,9 @@ struct ModbusSettings {
     std::chrono::milliseconds response_timeout{1000};
     std::chrono::milliseconds reconnect_delay_min{500};
     std::chrono::milliseconds reconnect_delay_max{10000};
+    // How long a tank in automatic holds its output while its controlled
+    // sensor has no reading, before it takes it to 0 %; unset: the control's own.
+    std::optional<std::chrono::milliseconds> ride_through;
     // A holding register the link writes a counter to after the outputs on
     // every poll, for a watchdog in the plant; none when unset.
     std::optional<int> heartbeat;

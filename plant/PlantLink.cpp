@@ -75,9 +75,11 @@ void PlantLink::Stop() {
     backend_->Stop();
 }
 
-void StartPlantLink() {
+void StartPlantLink() { StartPlantLink(LoadLinkSettings(kLinkSettingsFile)); }
+
+void StartPlantLink(const Result<LinkSettings>& settings) {
     StopPlantLink();
-    TheLink() = std::make_unique<PlantLink>(LoadLinkSettings(kLinkSettingsFile));
+    TheLink() = std::make_unique<PlantLink>(settings);
     TheLink()->Start();
 }
 

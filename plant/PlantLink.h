@@ -42,8 +42,9 @@ private:
 
 // The entry points of the program: Start after the callbacks are registered
 // and before the system's main runs, Stop after it returns. The settings come
-// from kLinkSettingsFile in the working directory.
+// from kLinkSettingsFile in the working directory, or are given as loaded.
 void StartPlantLink();
+void StartPlantLink(const Result<LinkSettings>& settings);
 void StopPlantLink();
 
 }  // namespace plant

@@ -26,6 +26,7 @@ connect_timeout_ms = 1500
 response_timeout_ms = 700
 reconnect_delay_min_ms = 200
 reconnect_delay_max_ms = 5000
+ride_through_ms = 30000
 [modbus.readings]
 table = "holding"
 address = 100
@@ -51,6 +52,7 @@ signed = true
     EXPECT_EQ(m.response_timeout.count(), 700);
     EXPECT_EQ(m.reconnect_delay_min.count(), 200);
     EXPECT_EQ(m.reconnect_delay_max.count(), 5000);
+    EXPECT_EQ(m.ride_through, std::chrono::milliseconds(30000));
     EXPECT_EQ(m.readings.table, plant::RegisterTable::Holding);
     EXPECT_EQ(m.readings.address, 100);
     EXPECT_DOUBLE_EQ(m.readings.scale, 0.01);
@@ -78,6 +80,7 @@ TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
     EXPECT_FALSE(m.reading_min);  // the raw-reading controls' range
     EXPECT_FALSE(m.reading_max);
     EXPECT_EQ(m.fault_code, 0x8000);
+    EXPECT_FALSE(m.ride_through);  // the control's own
     EXPECT_EQ(m.outputs.address, 0);
     EXPECT_DOUBLE_EQ(m.outputs.scale, 0.1);
     EXPECT_FALSE(m.outputs.is_signed);
@@ -128,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "less than reconnect_delay_min_ms"},
         Damaged{"zero_poll", "link = \"modbus\"\n[modbus]\nhost = \"h\"\npoll_period_ms = 0\n",
                 "poll_period_ms must be from 10"},
+        Damaged{"ride_through_negative",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\nride_through_ms = -1\n",
+                "Qmlink.toml:4: modbus.ride_through_ms must be from 0 to 3600000, not -1"},
         Damaged{"coil_table",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = \"coil\"\n",
                 "Qmlink.toml:5: modbus.readings.table must be"},
