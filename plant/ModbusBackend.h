@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "plant/LinkSettings.h"
+#include "plant/LinkStatus.h"
 #include "plant/Measurement.h"
 #include "plant/PlantBackend.h"
 #include "plant/ThermalModel.h"
@@ -32,8 +33,8 @@ public:
 
 private:
     void Run(std::shared_ptr<LinkContext> link);
-    Result<void> Cycle(ModbusClient& client, LinkContext& link);
-    Result<void> Beat(ModbusClient& client, bool ticked);
+    // An error only when the connection failed; the device's refusals are answers.
+    Result<PollAnswer> Poll(ModbusClient& client, LinkContext& link);
     // False when asked to stop meanwhile.
     bool Wait(std::chrono::milliseconds delay);
 
