@@ -10,7 +10,8 @@
 
 namespace plant {
 
-ModbusBackend::ModbusBackend(ModbusSettings settings) : settings_(std::move(settings)) {}
+ModbusBackend::ModbusBackend(ModbusSettings settings, Resolver resolver)
+    : settings_(std::move(settings)), resolver_(std::move(resolver)) {}
 
 ModbusBackend::~ModbusBackend() { Stop(); }
 
@@ -39,6 +40,7 @@ void ModbusBackend::Stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stop_.request_stop();
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
@@ -55,7 +57,7 @@ void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
             l.Status().Down(reason);
         });
     };
-    Result<ModbusClient> made = ModbusClient::Create(settings_);
+    Result<ModbusClient> made = ModbusClient::Create(settings_, resolver_);
     if (!made) {
         down(made.error());  // a host libmodbus refuses will not get better
         return;
@@ -65,7 +67,7 @@ void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
     bool connected = false;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
-        Result<void> connect = connected ? Result<void>() : client.Connect();
+        Result<void> connect = connected ? Result<void>() : client.Connect(stop_.get_token());
         connected = connect.ok();
         Result<PollAnswer> polled = connected ? Poll(client, *link) : connect.error();
         std::chrono::milliseconds wait = settings_.poll_period;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
+#include "plant/HostLookup.h"
 #include "plant/LinkSettings.h"
 #include "plant/LinkStatus.h"
 #include "plant/Measurement.h"
@@ -22,13 +24,14 @@ class ModbusClient;
 
 class ModbusBackend final : public PlantBackend {
 public:
-    explicit ModbusBackend(ModbusSettings settings);
+    explicit ModbusBackend(ModbusSettings settings, Resolver resolver = SystemResolver);
     ~ModbusBackend() override;
 
     void Begin(LinkContext& link) override;
     // Leaves the outputs in the worker's mailbox; the next poll writes them.
     void AfterTick(LinkContext& link) override;
-    // Bounded by the connect or response timeout of a call in progress.
+    // Bounded by the connect or response timeout of a call in progress; a host
+    // lookup in progress is left at once.
     void Stop() override;
 
 private:
@@ -39,8 +42,10 @@ private:
     bool Wait(std::chrono::milliseconds delay);
 
     ModbusSettings settings_;
+    Resolver resolver_;
     std::array<ReadingLimits, kSensorCount> limits_{};  // set before the worker starts
     std::thread worker_;
+    std::stop_source stop_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;           // guarded by mutex_

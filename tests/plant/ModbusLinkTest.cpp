@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "ChildProcess.h"
@@ -21,6 +23,7 @@
 #include "LoopThread.h"
 #include "PlantProcess.h"
 #include "RealTimeDriver.h"
+#include "plant/ModbusBackend.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
 
@@ -579,6 +582,118 @@ TEST_F(ModbusLink, AnUnknownHostIsANameLookupFailure) {
     // Long enough for a resolver that waits out an unreachable name server.
     ASSERT_TRUE(WaitForDown(40s, "looking up the host no-such-plant.invalid: ")) << Status();
     EXPECT_EQ(Status().find("refused"), std::string::npos) << Status();
+}
+
+// A resolver of the test's own: it gives `addresses` for any name, once opened.
+class FakeResolver {
+public:
+    explicit FakeResolver(std::vector<std::string> addresses, bool open = true)
+        : state_(std::make_shared<State>()) {
+        state_->addresses = std::move(addresses);
+        state_->open = open;
+    }
+    ~FakeResolver() { Open(); }
+
+    plant::Resolver Get() const {
+        return [state = state_](const std::string&,
+                                const std::string&) -> plant::Result<std::vector<std::string>> {
+            std::unique_lock lock(state->mutex);
+            ++state->calls;
+            state->changed.wait(lock, [&] { return state->open; });
+            ++state->returned;
+            state->changed.notify_all();
+            return state->addresses;
+        };
+    }
+    int Calls() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->calls;
+    }
+    // Lets the calls return, and waits until they have.
+    void Open() {
+        std::unique_lock lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
+        state_->changed.wait_for(lock, 10s, [&] { return state_->returned == state_->calls; });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> addresses;
+        bool open = true;
+        int calls = 0;
+        int returned = 0;
+    };
+    std::shared_ptr<State> state_;
+};
+
+class ModbusLinkLookup : public ModbusLink {
+protected:
+    void TearDown() override {
+        if (backend) backend->Stop();
+        ModbusLink::TearDown();
+    }
+    void StartBackend(const plant::ModbusSettings& m, const FakeResolver& resolver) {
+        up_line = "Plant link: " + m.Describe();
+        context = std::make_shared<plant::LinkContext>(
+            [this](const std::string& line) { console.push_back(line); });
+        backend = std::make_unique<plant::ModbusBackend>(m, resolver.Get());
+        loop = std::make_unique<plant_test::LoopThread>(driver);
+        loop->On([this] {
+            EXPECT_TRUE(context->Panels().Bind().ok());
+            backend->Begin(*context);
+            return 0;
+        });
+    }
+    // Stopping waits for no lookup in progress.
+    void StopPromptly() {
+        const auto stopping = std::chrono::steady_clock::now();
+        backend->Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, 200ms);
+    }
+
+    std::shared_ptr<plant::LinkContext> context;
+    std::unique_ptr<plant::ModbusBackend> backend;
+};
+
+// The link connects to the addresses the lookup gives, the first that takes it.
+TEST_F(ModbusLinkLookup, ConnectsToTheAddressesFound) {
+    plant_test::Watchdog watchdog(60s);
+    plant_test::FaultServer server(plant_test::Fault::None, 700);
+    FakeResolver resolver({"127.0.0.2", "127.0.0.1"});  // nothing listens on the first
+    plant::ModbusSettings m = Settings(server.Port());
+    m.host = "plc-7";
+    StartBackend(m, resolver);
+    ASSERT_TRUE(WaitForLine(up_line, 5s)) << Status();
+    EXPECT_EQ(resolver.Calls(), 1);
+    StopPromptly();
+}
+
+// A lookup that does not answer is left after the connect timeout, waited for
+// again by the next attempt rather than asked anew, and left at once on stopping.
+TEST_F(ModbusLinkLookup, IsBoundedByTheConnectTimeout) {
+    plant_test::Watchdog watchdog(60s);
+    FakeResolver resolver({"127.0.0.1"}, false);
+    plant::ModbusSettings m = Settings(FreePort());
+    m.host = "plc-7";
+    m.connect_timeout = 300ms;
+    StartBackend(m, resolver);
+    ASSERT_TRUE(WaitForDown(3s, "looking up the host plc-7: no answer within 300 ms")) << Status();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(resolver.Calls(), 1);
+    StopPromptly();
+}
+
+TEST_F(ModbusLinkLookup, InProgressIsLeftOnStopping) {
+    plant_test::Watchdog watchdog(60s);
+    FakeResolver resolver({"127.0.0.1"}, false);
+    plant::ModbusSettings m = Settings(FreePort());
+    m.connect_timeout = 30s;
+    StartBackend(m, resolver);
+    ASSERT_TRUE(loop->WaitUntil([&] { return resolver.Calls() == 1; }, 5s));
+    StopPromptly();
 }
 
 TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {
