@@ -5,6 +5,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -218,6 +219,9 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
     r.Millis("response_timeout_ms", 10, kLongestMillis, m.response_timeout, error);
     r.Millis("reconnect_delay_min_ms", 10, kLongestMillis, m.reconnect_delay_min, error);
     r.Millis("reconnect_delay_max_ms", 10, kLongestMillis, m.reconnect_delay_max, error);
+    // A cap left to its default lies no lower than the least wait given.
+    if (r.Node("reconnect_delay_max_ms") == nullptr)
+        m.reconnect_delay_max = std::max(m.reconnect_delay_max, m.reconnect_delay_min);
     if (!error && m.reconnect_delay_max < m.reconnect_delay_min)
         error = r.At(*r.Node("reconnect_delay_max_ms"),
                      r.Name("reconnect_delay_max_ms") + " is less than reconnect_delay_min_ms");

@@ -37,7 +37,8 @@ struct ModbusSettings {
     std::chrono::milliseconds connect_timeout{2000};
     std::chrono::milliseconds response_timeout{1000};
     std::chrono::milliseconds reconnect_delay_min{500};
-    std::chrono::milliseconds reconnect_delay_max{10000};
+    // Low enough that a plant that is back is found within about 2 s.
+    std::chrono::milliseconds reconnect_delay_max{2000};
     // A holding register the link writes a counter to after the outputs on
     // every poll, for a watchdog in the plant; none when unset.
     std::optional<int> heartbeat;

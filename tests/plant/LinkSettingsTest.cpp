@@ -81,6 +81,16 @@ TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
     EXPECT_EQ(m.outputs.address, 0);
     EXPECT_DOUBLE_EQ(m.outputs.scale, 0.1);
     EXPECT_FALSE(m.outputs.is_signed);
+    EXPECT_EQ(m.reconnect_delay_min.count(), 500);
+    EXPECT_EQ(m.reconnect_delay_max.count(), 2000);
+}
+
+// A least wait above the default cap is no fault: the cap rises to it.
+TEST(LinkSettings, ALongLeastReconnectDelayRaisesTheDefaultCap) {
+    const auto r = ParseLinkSettings(
+        "link = \"modbus\"\n[modbus]\nhost = \"plc\"\nreconnect_delay_min_ms = 5000\n", "f");
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(std::get<ModbusSettings>(r.value().link).reconnect_delay_max.count(), 5000);
 }
 
 TEST(LinkSettings, NoFileMeansTheSimulatedPlant) {

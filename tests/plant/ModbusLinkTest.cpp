@@ -289,6 +289,29 @@ TEST_F(ModbusLink, SurvivesAHungStoppedAndRestartedServerWithoutStallingTheLoop)
     plant->Signal(SIGCONT);
 }
 
+// However long the plant was gone, the link finds it within about 2 s of its
+// return with the default delays.
+TEST_F(ModbusLink, IsBackSoonAfterALongOutage) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    plant::ModbusSettings m = Settings(port);
+    const plant::ModbusSettings defaults;
+    m.reconnect_delay_min = defaults.reconnect_delay_min;
+    m.reconnect_delay_max = defaults.reconnect_delay_max;
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    plant->Kill();
+    ASSERT_TRUE(WaitForDown(5s)) << Status();
+    std::this_thread::sleep_for(10s);
+    plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    const auto restarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForUp(10s)) << Status();
+    EXPECT_LE(std::chrono::steady_clock::now() - restarted, 2500ms);
+}
+
 struct WrongReply {
     const char* name;
     plant_test::Fault fault;
