@@ -16,12 +16,17 @@ ModbusBackend::ModbusBackend(ModbusSettings settings, Resolver resolver)
 ModbusBackend::~ModbusBackend() { Stop(); }
 
 void ModbusBackend::Begin(LinkContext& link) {
-    for (std::size_t s = 0; s < limits_.size(); ++s) {
-        const ReadingLimits range = link.Panels().RawRange(s);
-        limits_[s] = {settings_.reading_min.value_or(range.min),
-                      settings_.reading_max.value_or(range.max), settings_.fault_code};
-    }
     link.Panels().WriteNoReadings();  // until the first good poll
+    // Bounds that leave no reading valid would say "no reading" forever while the
+    // link is up: a fault of the file, found once the controls' ranges are known.
+    for (std::size_t s = 0; s < limits_.size(); ++s) {
+        const Result<ReadingLimits> range = ReadingRange(settings_, link.Panels().RawRange(s));
+        if (!range) {
+            link.Status().Unlinked(range.error().message);
+            return;
+        }
+        limits_[s] = range.value();
+    }
     link.Status().Connecting(settings_.Describe());
     if (!worker_.joinable())
         worker_ = std::thread([this, shared = link.shared_from_this()] { Run(shared); });
