@@ -5,11 +5,14 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace plant {
 namespace {
@@ -132,11 +135,13 @@ constexpr std::int64_t kLongestMillis = 3'600'000;
 
 // The bounds and the fault code of the readings.
 void ReadLimits(const TableReader& r, ModbusSettings& m, std::optional<Error>& error) {
-    for (auto [key, bound] : {std::pair{"min", &m.reading_min}, std::pair{"max", &m.reading_max}}) {
+    for (auto [key, bound, at] : {std::tuple{"min", &m.reading_min, &m.reading_min_at},
+                                  std::tuple{"max", &m.reading_max, &m.reading_max_at}}) {
         if (r.Node(key) == nullptr) continue;
         double v = 0.0;
         r.Real(key, false, v, error);
         if (!error) *bound = v;
+        *at = r.At(*r.Node(key), r.Name(key)).message;
     }
     if (!error && m.reading_min && m.reading_max && !(*m.reading_min < *m.reading_max))
         error = r.At(*r.Node("max"), r.Name("max") + " must be more than " + r.Name("min"));
@@ -219,6 +224,9 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
     r.Millis("response_timeout_ms", 10, kLongestMillis, m.response_timeout, error);
     r.Millis("reconnect_delay_min_ms", 10, kLongestMillis, m.reconnect_delay_min, error);
     r.Millis("reconnect_delay_max_ms", 10, kLongestMillis, m.reconnect_delay_max, error);
+    // A cap left to its default lies no lower than the least wait given.
+    if (r.Node("reconnect_delay_max_ms") == nullptr)
+        m.reconnect_delay_max = std::max(m.reconnect_delay_max, m.reconnect_delay_min);
     if (!error && m.reconnect_delay_max < m.reconnect_delay_min)
         error = r.At(*r.Node("reconnect_delay_max_ms"),
                      r.Name("reconnect_delay_max_ms") + " is less than reconnect_delay_min_ms");
@@ -234,6 +242,37 @@ std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+}  // namespace
+
+Result<ReadingLimits> ReadingRange(const ModbusSettings& m, const ReadingLimits& raw) {
+    const std::string span = Number(raw.min) + " to " + Number(raw.max);
+    for (auto [bound, at] : {std::pair{m.reading_min, &m.reading_min_at},
+                             std::pair{m.reading_max, &m.reading_max_at}}) {
+        if (bound && !(*bound >= raw.min && *bound <= raw.max))
+            return Error{*at + " must be from " + span + ", the raw-reading control's range, not " +
+                         Number(*bound)};
+    }
+    const ReadingLimits range{m.reading_min.value_or(raw.min), m.reading_max.value_or(raw.max),
+                              m.fault_code};
+    if (!(range.min < range.max)) {
+        // Only one bound was given: the other is the control's.
+        if (m.reading_min)
+            return Error{m.reading_min_at + " must be less than " + Number(raw.max) +
+                         ", the raw-reading control's max"};
+        return Error{m.reading_max_at + " must be more than " + Number(raw.min) +
+                     ", the raw-reading control's min"};
+    }
+    return range;
+}
 
 std::string ModbusSettings::Describe() const {
     const bool v6 = host.find(':') != std::string::npos;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "plant/Measurement.h"
 #include "plant/RegisterBlock.h"
 #include "plant/Result.h"
 
@@ -32,12 +33,16 @@ struct ModbusSettings {
     // raw-reading control's range) and when its count is not the fault code.
     std::optional<double> reading_min;
     std::optional<double> reading_max;
+    // Where the file gives each bound, to begin its errors ("Qmlink.toml:6: modbus.readings.min").
+    std::string reading_min_at = "modbus.readings.min";
+    std::string reading_max_at = "modbus.readings.max";
     std::uint16_t fault_code = 0x8000;
     std::chrono::milliseconds poll_period{500};
     std::chrono::milliseconds connect_timeout{2000};
     std::chrono::milliseconds response_timeout{1000};
     std::chrono::milliseconds reconnect_delay_min{500};
-    std::chrono::milliseconds reconnect_delay_max{10000};
+    // Low enough that a plant that is back is found within about 2 s.
+    std::chrono::milliseconds reconnect_delay_max{2000};
     // How long a tank in automatic holds its output while its controlled
     // sensor has no reading, before it takes it to 0 %; unset: the control's own.
     std::optional<std::chrono::milliseconds> ride_through;
@@ -52,6 +57,11 @@ struct ModbusSettings {
 struct LinkSettings {
     std::variant<SimulatedSettings, ModbusSettings> link;
 };
+
+// The valid range of a sensor's readings, from the settings' bounds and its
+// raw-reading control's range `raw`: a bound not given is the control's own. A
+// bound outside the control's range, or a range left empty, is a fault of the file.
+Result<ReadingLimits> ReadingRange(const ModbusSettings& settings, const ReadingLimits& raw);
 
 // `source` names the text in error messages ("Qmlink.toml:4: ...").
 Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source);

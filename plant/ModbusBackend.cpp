@@ -2,23 +2,31 @@
 
 #include "plant/LinkContext.h"
 #include "plant/ModbusClient.h"
+#include "plant/ModbusError.h"
 #include "plant/ReconnectDelay.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace plant {
 
-ModbusBackend::ModbusBackend(ModbusSettings settings) : settings_(std::move(settings)) {}
+ModbusBackend::ModbusBackend(ModbusSettings settings, Resolver resolver)
+    : settings_(std::move(settings)), resolver_(std::move(resolver)) {}
 
 ModbusBackend::~ModbusBackend() { Stop(); }
 
 void ModbusBackend::Begin(LinkContext& link) {
-    for (std::size_t s = 0; s < limits_.size(); ++s) {
-        const ReadingLimits range = link.Panels().RawRange(s);
-        limits_[s] = {settings_.reading_min.value_or(range.min),
-                      settings_.reading_max.value_or(range.max), settings_.fault_code};
-    }
     link.Panels().WriteNoReadings();  // until the first good poll
+    // Bounds that leave no reading valid would say "no reading" forever while the
+    // link is up: a fault of the file, found once the controls' ranges are known.
+    for (std::size_t s = 0; s < limits_.size(); ++s) {
+        const Result<ReadingLimits> range = ReadingRange(settings_, link.Panels().RawRange(s));
+        if (!range) {
+            link.Status().Unlinked(range.error().message);
+            return;
+        }
+        limits_[s] = range.value();
+    }
     link.Status().Connecting(settings_.Describe());
     if (!worker_.joinable())
         worker_ = std::thread([this, shared = link.shared_from_this()] { Run(shared); });
@@ -37,6 +45,7 @@ void ModbusBackend::Stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stop_.request_stop();
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
@@ -53,7 +62,7 @@ void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
             l.Status().Down(reason);
         });
     };
-    Result<ModbusClient> made = ModbusClient::Create(settings_);
+    Result<ModbusClient> made = ModbusClient::Create(settings_, resolver_);
     if (!made) {
         down(made.error());  // a host libmodbus refuses will not get better
         return;
@@ -61,40 +70,60 @@ void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
     ModbusClient& client = made.value();
     ReconnectDelay delay(settings_.reconnect_delay_min, settings_.reconnect_delay_max);
     bool connected = false;
-    bool reported_up = false;
     for (;;) {
-        Result<void> step = connected ? Result<void>() : client.Connect();
-        if (step) {
-            connected = true;
-            step = Cycle(client, *link);
-        }
+        const auto began = std::chrono::steady_clock::now();
+        Result<void> connect = connected ? Result<void>() : client.Connect(stop_.get_token());
+        connected = connect.ok();
+        Result<PollAnswer> polled = connected ? Poll(client, *link) : connect.error();
         std::chrono::milliseconds wait = settings_.poll_period;
-        if (step) {
+        if (polled) {
             delay.Reset();
-            if (!reported_up) link->Post([](LinkContext& l) { l.Status().Up(); });
-            reported_up = true;
+            link->Post([answer = polled.value()](LinkContext& l) { l.Status().Answered(answer); });
         } else {
-            down(step.error());
-            reported_up = false;
-            // After anything but a device's exception the stream cannot be trusted.
-            if (!ModbusClient::IsDeviceException(step.error())) {
-                client.Close();
-                connected = false;
-            }
-            wait = delay.Next();
+            down(polled.error());
+            // The stream of a connection that failed cannot be trusted.
+            client.Close();
+            connected = false;
+            // Attempts start the delay apart: one that took its whole timeout is
+            // followed at once, so a plant that is back is found soon.
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - began);
+            wait = std::max(delay.Next() - spent, std::chrono::milliseconds(0));
         }
         if (!Wait(wait)) break;
     }
     client.Close();
 }
 
-Result<void> ModbusBackend::Cycle(ModbusClient& client, LinkContext& link) {
+namespace {
+
+// The device's exception is its answer to a request: refused, on a connection
+// that still works. False for a failure of the connection.
+template <typename T>
+bool Answered(const Result<T>& result, std::optional<std::string>& refused) {
+    if (result)
+        refused = std::string();
+    else if (ModbusClient::IsDeviceException(result.error()))
+        refused = ModbusReason(result.error().code);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& link) {
+    PollAnswer answer;
+    answer.readings_f.fill(kNoReading);
     Result<std::vector<std::uint16_t>> counts = client.Read(settings_.readings, kSensorCount);
-    if (!counts) return counts.error();
-    Readings readings_f{};
-    for (std::size_t s = 0; s < readings_f.size(); ++s)
-        readings_f[s] = Measured(counts.value()[s], settings_.readings, limits_[s]);
-    link.Post([readings_f](LinkContext& l) { l.Panels().WriteReadings(readings_f); });
+    if (!Answered(counts, answer.refused[Index(Request::Readings)])) return counts.error();
+    if (counts) {
+        for (std::size_t s = 0; s < answer.readings_f.size(); ++s)
+            answer.readings_f[s] = Measured(counts.value()[s], settings_.readings, limits_[s]);
+    }
+    // In place before the writes' round trips.
+    link.Post(
+        [readings_f = answer.readings_f](LinkContext& l) { l.Panels().WriteReadings(readings_f); });
 
     std::optional<Outputs> outputs;
     bool ticked = false;
@@ -103,20 +132,19 @@ Result<void> ModbusBackend::Cycle(ModbusClient& client, LinkContext& link) {
         outputs = outputs_;
         ticked = std::exchange(ticked_, false);
     }
-    if (!outputs) return {};  // no control tick yet: nothing to send
+    if (!outputs) return answer;  // no control tick yet: nothing to send
     std::vector<std::uint16_t> out(kTankCount);
     for (std::size_t t = 0; t < out.size(); ++t) out[t] = settings_.outputs.ToCount((*outputs)[t]);
-    if (Result<void> wrote = client.Write(settings_.outputs, out); !wrote) return wrote;
-    return Beat(client, ticked);
-}
-
-// Written after the outputs, so that a watchdog that sees it beat knows they are
-// fresh. It counts only polls that follow a control tick: a stalled event loop
-// stops it as surely as a lost link does.
-Result<void> ModbusBackend::Beat(ModbusClient& client, bool ticked) {
-    if (!settings_.heartbeat) return {};
+    const Result<void> wrote = client.Write(settings_.outputs, out);
+    if (!Answered(wrote, answer.refused[Index(Request::Outputs)])) return wrote.error();
+    // A beat says that the outputs are fresh: none after outputs that were refused.
+    if (!settings_.heartbeat || !wrote) return answer;
+    // It counts only polls that follow a control tick: a stalled event loop
+    // stops it as surely as a lost link does.
     if (ticked) ++beat_;
-    return client.WriteOne(*settings_.heartbeat, beat_);
+    const Result<void> beat = client.WriteOne(*settings_.heartbeat, beat_);
+    if (!Answered(beat, answer.refused[Index(Request::Heartbeat)])) return beat.error();
+    return answer;
 }
 
 }  // namespace plant

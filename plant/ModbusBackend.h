@@ -8,9 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
+#include "plant/HostLookup.h"
 #include "plant/LinkSettings.h"
+#include "plant/LinkStatus.h"
 #include "plant/Measurement.h"
 #include "plant/PlantBackend.h"
 #include "plant/ThermalModel.h"
@@ -21,25 +24,28 @@ class ModbusClient;
 
 class ModbusBackend final : public PlantBackend {
 public:
-    explicit ModbusBackend(ModbusSettings settings);
+    explicit ModbusBackend(ModbusSettings settings, Resolver resolver = SystemResolver);
     ~ModbusBackend() override;
 
     void Begin(LinkContext& link) override;
     // Leaves the outputs in the worker's mailbox; the next poll writes them.
     void AfterTick(LinkContext& link) override;
-    // Bounded by the connect or response timeout of a call in progress.
+    // Bounded by the connect or response timeout of a call in progress; a host
+    // lookup in progress is left at once.
     void Stop() override;
 
 private:
     void Run(std::shared_ptr<LinkContext> link);
-    Result<void> Cycle(ModbusClient& client, LinkContext& link);
-    Result<void> Beat(ModbusClient& client, bool ticked);
+    // An error only when the connection failed; the device's refusals are answers.
+    Result<PollAnswer> Poll(ModbusClient& client, LinkContext& link);
     // False when asked to stop meanwhile.
     bool Wait(std::chrono::milliseconds delay);
 
     ModbusSettings settings_;
+    Resolver resolver_;
     std::array<ReadingLimits, kSensorCount> limits_{};  // set before the worker starts
     std::thread worker_;
+    std::stop_source stop_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;           // guarded by mutex_

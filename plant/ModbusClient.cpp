@@ -1,12 +1,9 @@
 #include "plant/ModbusClient.h"
 
 #include <modbus.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
-#include <cerrno>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "plant/ModbusError.h"
 
@@ -17,25 +14,31 @@ void ModbusClient::Free::operator()(_modbus* ctx) const {
     modbus_free(ctx);
 }
 
-ModbusClient::ModbusClient(_modbus* ctx, const ModbusSettings& settings)
-    : ctx_(ctx),
+ModbusClient::ModbusClient(const ModbusSettings& settings, Resolver resolver)
+    : lookup_(std::move(resolver)),
+      unit_id_(settings.unit_id),
       connect_timeout_(settings.connect_timeout),
       response_timeout_(settings.response_timeout),
       host_(settings.host),
       service_(std::to_string(settings.port)),
       endpoint_(settings.host + ":" + std::to_string(settings.port)) {}
 
-Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings) {
-    const std::string service = std::to_string(settings.port);
-    modbus_t* ctx = modbus_new_tcp_pi(settings.host.c_str(), service.c_str());
-    if (ctx == nullptr) return LastModbusError("setting up the link to " + settings.host);
-    ModbusClient client(ctx, settings);
+Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings, Resolver resolver) {
+    ModbusClient client(settings, std::move(resolver));
+    if (Result<void> made = client.SetUp(settings.host); !made) return made.error();
+    return client;
+}
+
+Result<void> ModbusClient::SetUp(const std::string& node) {
+    modbus_t* ctx = modbus_new_tcp_pi(node.c_str(), service_.c_str());
+    if (ctx == nullptr) return LastModbusError("setting up the link to " + host_);
+    ctx_.reset(ctx);
     // libmodbus's own recovery would reconnect inside a read; the worker does it instead.
     if (modbus_set_error_recovery(ctx, MODBUS_ERROR_RECOVERY_NONE) != 0)
         return LastModbusError("setting the error recovery");
-    if (modbus_set_slave(ctx, settings.unit_id) != 0)
-        return LastModbusError("setting unit id " + std::to_string(settings.unit_id));
-    return client;
+    if (modbus_set_slave(ctx, unit_id_) != 0)
+        return LastModbusError("setting unit id " + std::to_string(unit_id_));
+    return {};
 }
 
 Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
@@ -46,25 +49,22 @@ Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
     return {};
 }
 
-// libmodbus reports a name it cannot look up as a refused connection: look it up
-// first, so that the reason says what went wrong.
-Result<void> ModbusClient::LookUp() const {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int rc = ::getaddrinfo(host_.c_str(), service_.c_str(), &hints, &found);
-    if (rc == 0) {
-        ::freeaddrinfo(found);
-        return {};
+// The name is looked up here, not by libmodbus: its lookup cannot be bounded, and
+// it reports a name it cannot look up as a refused connection.
+Result<void> ModbusClient::Connect(std::stop_token stop) {
+    Result<std::vector<std::string>> found = lookup_.Find(host_, service_, connect_timeout_, stop);
+    if (!found) return found.error();
+    Result<void> connected = Error{"connecting to " + endpoint_ + ": no address"};
+    for (const std::string& address : found.value()) {
+        if (stop.stop_requested()) break;
+        connected = ConnectTo(address);
+        if (connected) break;
     }
-    const std::string reason =
-        rc == EAI_SYSTEM ? std::generic_category().message(errno) : ::gai_strerror(rc);
-    return Error{"looking up the host " + host_ + ": " + reason};
+    return connected;
 }
 
-Result<void> ModbusClient::Connect() {
-    if (Result<void> found = LookUp(); !found) return found;
+Result<void> ModbusClient::ConnectTo(const std::string& address) {
+    if (Result<void> made = SetUp(address); !made) return made;
     // libmodbus bounds its connect by the response timeout.
     if (Result<void> r = SetTimeout(connect_timeout_); !r) return r;
     if (modbus_connect(ctx_.get()) != 0) return LastModbusError("connecting to " + endpoint_);

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
+#include "plant/HostLookup.h"
 #include "plant/LinkSettings.h"
 #include "plant/Result.h"
 
@@ -17,9 +19,12 @@ namespace plant {
 
 class ModbusClient {
 public:
-    static Result<ModbusClient> Create(const ModbusSettings& settings);
+    static Result<ModbusClient> Create(const ModbusSettings& settings,
+                                       Resolver resolver = SystemResolver);
 
-    Result<void> Connect();
+    // Looks the host up, bounded by the connect timeout, and connects to the
+    // first of its addresses that takes the connection. A stop leaves the lookup.
+    Result<void> Connect(std::stop_token stop);
     void Close();
     Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
     Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);
@@ -33,11 +38,16 @@ private:
         void operator()(_modbus* ctx) const;
     };
 
-    ModbusClient(_modbus* ctx, const ModbusSettings& settings);
+    ModbusClient(const ModbusSettings& settings, Resolver resolver);
+    // A new context for `node`. Connect gives it a numeric address, so that the
+    // lookup libmodbus makes of it answers at once.
+    Result<void> SetUp(const std::string& node);
     Result<void> SetTimeout(std::chrono::milliseconds timeout);
-    Result<void> LookUp() const;
+    Result<void> ConnectTo(const std::string& address);
 
     std::unique_ptr<_modbus, Free> ctx_;
+    HostLookup lookup_;
+    int unit_id_;
     std::chrono::milliseconds connect_timeout_;
     std::chrono::milliseconds response_timeout_;
     std::string host_;

@@ -8,7 +8,9 @@ namespace plant {
 
 Error LastModbusError(const std::string& what) {
     const int code = errno;
-    return Error{what + ": " + modbus_strerror(code), code};
+    return Error{what + ": " + ModbusReason(code), code};
 }
+
+std::string ModbusReason(int code) { return modbus_strerror(code); }
 
 }  // namespace plant

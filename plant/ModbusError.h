@@ -9,5 +9,7 @@
 namespace plant {
 
 Error LastModbusError(const std::string& what);
+// libmodbus's text for an error number alone ("Illegal data address").
+std::string ModbusReason(int code);
 
 }  // namespace plant

@@ -13,7 +13,7 @@ public:
     explicit UnlinkedBackend(std::string reason) : reason_(std::move(reason)) {}
     void Begin(LinkContext& link) override {
         link.Panels().WriteNoReadings();
-        link.Status().Down(reason_ + "; no plant is linked");
+        link.Status().Unlinked(reason_);
     }
     void AfterTick(LinkContext& /*link*/) override {}
 

@@ -2,7 +2,8 @@
 
 // A Modbus TCP server on loopback that answers its first request well and every
 // later one with the fault the test chose: short, garbled or wrong replies; or
-// every request well (None), or none at all (NeverAnswer).
+// every request well (None), or none at all (NeverAnswer). The fault may be kept
+// to the requests of one function code, and ended (Heal).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,10 +36,12 @@ enum class Fault {
 
 class FaultServer {
 public:
-    FaultServer(Fault fault, std::uint16_t value) : FaultServer(fault, std::vector{value}) {}
-    // Register n holds values[n % values.size()].
-    FaultServer(Fault fault, std::vector<std::uint16_t> values)
-        : fault_(fault), values_(std::move(values)) {
+    FaultServer(Fault fault, std::uint16_t value, int function = 0)
+        : FaultServer(fault, std::vector{value}, function) {}
+    // Register n holds values[n % values.size()]. `function`: the only function
+    // code the fault applies to; 0, every one.
+    FaultServer(Fault fault, std::vector<std::uint16_t> values, int function = 0)
+        : fault_(fault), function_(function), values_(std::move(values)) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -57,6 +62,13 @@ public:
 
     int Port() const { return port_; }
     int Connections() const { return connections_; }
+    // How many requests of a function code came, whole.
+    int Requests(int function) const { return requests_.at(function & 0x7F); }
+    void SetValues(std::vector<std::uint16_t> values) {
+        std::lock_guard lock(mutex_);
+        values_ = std::move(values);
+    }
+    void Heal() { healed_ = true; }
 
 private:
     using Bytes = std::vector<std::uint8_t>;
@@ -94,9 +106,11 @@ private:
             if (length < 2 || length > 254) return;
             Bytes pdu(length - 1);
             if (!ReadExactly(fd, pdu.data(), pdu.size())) return;
+            ++requests_.at(pdu[0] & 0x7F);
             if (fault_ == Fault::NeverAnswer) continue;
             Bytes reply = Good(header, pdu);
-            if (answered_++ > 0 && fault_ != Fault::None) {
+            const bool chosen = function_ == 0 || pdu[0] == function_;
+            if (answered_++ > 0 && fault_ != Fault::None && chosen && !healed_) {
                 reply = Faulty(reply);
                 if (fault_ == Fault::ShortThenClose) {
                     Send(fd, reply);
@@ -107,8 +121,9 @@ private:
         }
     }
 
-    Bytes Good(const std::uint8_t* header, const Bytes& pdu) const {
+    Bytes Good(const std::uint8_t* header, const Bytes& pdu) {
         Bytes body{pdu[0]};
+        std::lock_guard lock(mutex_);
         if (pdu[0] == 3 || pdu[0] == 4) {
             const int first = (pdu[1] << 8) | pdu[2];
             const int count = (pdu[3] << 8) | pdu[4];
@@ -119,7 +134,7 @@ private:
                 body.push_back(static_cast<std::uint8_t>(v >> 8));
                 body.push_back(static_cast<std::uint8_t>(v & 0xFF));
             }
-        } else {  // write multiple registers: echo address and quantity
+        } else {  // write one or several registers: echo address and value or quantity
             body.insert(body.end(), pdu.begin() + 1, pdu.begin() + 5);
         }
         Bytes reply;
@@ -171,11 +186,15 @@ private:
     }
 
     Fault fault_;
-    std::vector<std::uint16_t> values_;
+    int function_;
+    std::mutex mutex_;
+    std::vector<std::uint16_t> values_;  // guarded by mutex_
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::array<std::atomic<int>, 128> requests_{};
+    std::atomic<bool> healed_{false};
     int answered_ = 0;
     std::thread thread_;
 };

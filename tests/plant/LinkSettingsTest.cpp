@@ -84,6 +84,16 @@ TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
     EXPECT_EQ(m.outputs.address, 0);
     EXPECT_DOUBLE_EQ(m.outputs.scale, 0.1);
     EXPECT_FALSE(m.outputs.is_signed);
+    EXPECT_EQ(m.reconnect_delay_min.count(), 500);
+    EXPECT_EQ(m.reconnect_delay_max.count(), 2000);
+}
+
+// A least wait above the default cap is no fault: the cap rises to it.
+TEST(LinkSettings, ALongLeastReconnectDelayRaisesTheDefaultCap) {
+    const auto r = ParseLinkSettings(
+        "link = \"modbus\"\n[modbus]\nhost = \"plc\"\nreconnect_delay_min_ms = 5000\n", "f");
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(std::get<ModbusSettings>(r.value().link).reconnect_delay_max.count(), 5000);
 }
 
 TEST(LinkSettings, NoFileMeansTheSimulatedPlant) {
@@ -221,6 +231,59 @@ INSTANTIATE_TEST_SUITE_P(
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = "
                 "\"holding\"\naddress = 100\n[modbus.heartbeat]\naddress = 100\n",
                 "modbus.heartbeat.address 100 is one of the readings' registers 100..111"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Bounds {
+    const char* name;
+    const char* table;  // the [modbus.readings] table's lines
+    const char* error;  // the whole message; nullptr: the range is valid
+    double min, max;    // the valid range then
+};
+
+class ReadingBounds : public ::testing::TestWithParam<Bounds> {};
+
+// Checked against the raw-reading control's range once it is known: a bound
+// outside it, or a range left empty by either bound, is a fault of the file.
+TEST_P(ReadingBounds, LieWithinTheRawReadingRange) {
+    const Bounds& c = GetParam();
+    const auto r = ParseLinkSettings(
+        std::string("link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\n") + c.table,
+        "Qmlink.toml");
+    ASSERT_TRUE(r) << r.error().message;
+    const auto range = plant::ReadingRange(std::get<ModbusSettings>(r.value().link),
+                                           plant::ReadingLimits{-100.0, 1000.0});
+    if (c.error != nullptr) {
+        ASSERT_FALSE(range);
+        EXPECT_EQ(range.error().message, c.error);
+    } else {
+        ASSERT_TRUE(range) << range.error().message;
+        EXPECT_EQ(range.value().min, c.min);
+        EXPECT_EQ(range.value().max, c.max);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadingBounds,
+    ::testing::Values(
+        Bounds{"none", "", nullptr, -100.0, 1000.0},
+        Bounds{"min_alone", "min = 32\n", nullptr, 32.0, 1000.0},
+        Bounds{"the_whole_range", "min = -100\nmax = 1000\n", nullptr, -100.0, 1000.0},
+        Bounds{"min_above", "min = 1200\n",
+               "Qmlink.toml:5: modbus.readings.min must be from -100 to 1000, the raw-reading "
+               "control's range, not 1200",
+               0.0, 0.0},
+        Bounds{"max_below", "table = \"input\"\nmax = -100.5\n",
+               "Qmlink.toml:6: modbus.readings.max must be from -100 to 1000, the raw-reading "
+               "control's range, not -100.5",
+               0.0, 0.0},
+        Bounds{"min_at_the_top", "min = 1000\n",
+               "Qmlink.toml:5: modbus.readings.min must be less than 1000, the raw-reading "
+               "control's max",
+               0.0, 0.0},
+        Bounds{"max_at_the_bottom", "max = -100\n",
+               "Qmlink.toml:5: modbus.readings.max must be more than -100, the raw-reading "
+               "control's min",
+               0.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkSettings, AFileThatCannotBeReadIsAnError) {

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "ChildProcess.h"
@@ -21,6 +23,7 @@
 #include "LoopThread.h"
 #include "PlantProcess.h"
 #include "RealTimeDriver.h"
+#include "plant/ModbusBackend.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
 
@@ -56,6 +59,10 @@ int FreePort() {
     ::close(s);
     return ntohs(a.sin_port);
 }
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+std::uint16_t Count(int tenths) { return static_cast<std::uint16_t>(tenths & 0xFFFF); }
 
 class ModbusLink : public ::testing::Test {
 protected:
@@ -100,8 +107,17 @@ protected:
         loop = std::make_unique<plant_test::LoopThread>(driver);
     }
 
+    // Up, with or without troubles of its sensors or requests.
     bool WaitForUp(std::chrono::milliseconds limit) {
-        return loop->WaitUntil([this] { return StatusLine() == up_line; }, limit);
+        return loop->WaitUntil(
+            [this] {
+                const std::string s = StatusLine();
+                return s == up_line || s.rfind(up_line + " up; ", 0) == 0;
+            },
+            limit);
+    }
+    bool WaitForLine(const std::string& line, std::chrono::milliseconds limit) {
+        return loop->WaitUntil([&] { return StatusLine() == line; }, limit);
     }
     bool WaitForDown(std::chrono::milliseconds limit, const std::string& reason = "") {
         return loop->WaitUntil(
@@ -114,6 +130,13 @@ protected:
     }
     std::string Status() {
         return loop->On([] { return StatusLine(); });
+    }
+    std::vector<std::string> Console() {
+        return loop->On([this] { return console; });
+    }
+    long Said(const std::string& line) {
+        const std::vector<std::string> lines = Console();
+        return std::count(lines.begin(), lines.end(), line);
     }
     std::vector<double> AllRaw() {
         return loop->On([] {
@@ -266,6 +289,29 @@ TEST_F(ModbusLink, SurvivesAHungStoppedAndRestartedServerWithoutStallingTheLoop)
     plant->Signal(SIGCONT);
 }
 
+// However long the plant was gone, the link finds it within about 2 s of its
+// return with the default delays.
+TEST_F(ModbusLink, IsBackSoonAfterALongOutage) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    plant::ModbusSettings m = Settings(port);
+    const plant::ModbusSettings defaults;
+    m.reconnect_delay_min = defaults.reconnect_delay_min;
+    m.reconnect_delay_max = defaults.reconnect_delay_max;
+    StartLink(m);
+    ASSERT_TRUE(WaitForUp(5s)) << Status();
+    plant->Kill();
+    ASSERT_TRUE(WaitForDown(5s)) << Status();
+    std::this_thread::sleep_for(10s);
+    plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    const auto restarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForUp(10s)) << Status();
+    EXPECT_LE(std::chrono::steady_clock::now() - restarted, 2500ms);
+}
+
 struct WrongReply {
     const char* name;
     plant_test::Fault fault;
@@ -316,11 +362,90 @@ INSTANTIATE_TEST_SUITE_P(
         WrongReply{"wrong_transaction", plant_test::Fault::WrongTransaction, "Invalid data", true},
         WrongReply{"wrong_function", plant_test::Fault::WrongFunction, "Invalid data", true},
         WrongReply{"wrong_count", plant_test::Fault::WrongCount, "Invalid data", true},
-        WrongReply{"exception", plant_test::Fault::Exception, "Illegal data address", false},
         WrongReply{"garbage", plant_test::Fault::Garbage, "", true},
         WrongReply{"wrong_protocol", plant_test::Fault::WrongProtocol, nullptr, false},
         WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Refusal {
+    const char* name;
+    int function;         // the request the device refuses with an exception
+    const char* trouble;  // what the link line and the console say of it
+};
+
+class ModbusLinkRefusals : public ModbusLink, public ::testing::WithParamInterface<Refusal> {};
+
+// A refused request is an answer on a working connection: the link stays up on
+// its connection, readings read well stay measurements, and the request is
+// tried again on every poll until the device takes it.
+TEST_P(ModbusLinkRefusals, AreAnswersNotALostLink) {
+    plant_test::Watchdog watchdog(60s);
+    const Refusal& c = GetParam();
+    plant_test::FaultServer server(plant_test::Fault::Exception, 700, c.function);
+    ASSERT_GT(server.Port(), 0);
+    plant::ModbusSettings m = Settings(server.Port());
+    m.heartbeat = 50;
+    StartLink(m);
+    const std::string refused = up_line + " up; " + c.trouble;
+    ASSERT_TRUE(WaitForLine(refused, 5s)) << Status();
+    EXPECT_TRUE(loop->On(StatusAlert));
+    const int before = server.Requests(c.function);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Status(), refused);
+    EXPECT_GE(server.Requests(c.function) - before, 6) << "retried on every 100 ms poll";
+    if (c.function == 4)
+        EXPECT_TRUE(AllNoReading(AllRaw())) << ::testing::PrintToString(AllRaw());
+    else
+        EXPECT_EQ(AllRaw(), std::vector<double>(12, 70.0));
+    if (c.function == 16) {
+        EXPECT_EQ(server.Requests(6), 0) << "a beat after refused outputs";
+    }
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(Said("Plant link: " + std::string(c.trouble)), 1);
+
+    server.Heal();
+    ASSERT_TRUE(WaitForLine(up_line, 5s)) << Status();
+    EXPECT_FALSE(loop->On(StatusAlert));
+    ASSERT_TRUE(loop->WaitUntil([] { return Raw(1) == 70.0; }, 5s));
+    std::string accepted = c.trouble;
+    accepted = "Plant link: " + accepted.substr(0, accepted.find(" refused")) + " accepted again";
+    EXPECT_EQ(Said(accepted), 1);
+    for (const std::string& line : Console())
+        EXPECT_EQ(line.rfind("Plant link DOWN", 0), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ModbusLinkRefusals,
+    ::testing::Values(Refusal{"outputs", 16, "writing outputs refused: Illegal data address"},
+                      Refusal{"heartbeat", 6,
+                              "writing the heartbeat refused: Illegal data address"},
+                      Refusal{"readings", 4, "reading sensors refused: Illegal data address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The line names the sensors without a reading while the link is up; the
+// console says once when each is lost and once when it returns.
+TEST_F(ModbusLink, NamesTheSensorsWithoutAReading) {
+    plant_test::Watchdog watchdog(60s);
+    plant_test::FaultServer server(plant_test::Fault::None, 700);
+    StartLink(Settings(server.Port()));
+    ASSERT_TRUE(WaitForLine(up_line, 5s)) << Status();
+    std::vector<std::uint16_t> counts(12, 700);
+    counts[0] = 0x8000;        // the fault code
+    counts[4] = Count(-1001);  // below the range
+    server.SetValues(counts);
+    ASSERT_TRUE(WaitForLine(up_line + " up; no reading: S01, S05", 5s)) << Status();
+    EXPECT_TRUE(loop->On(StatusAlert));
+    std::this_thread::sleep_for(500ms);
+    server.SetValues({700});
+    ASSERT_TRUE(WaitForLine(up_line, 5s)) << Status();
+    EXPECT_FALSE(loop->On(StatusAlert));
+    std::this_thread::sleep_for(300ms);
+    const std::string p = "Plant link: ";
+    EXPECT_EQ(Console(),
+              (std::vector<std::string>{up_line + ", connecting", up_line, p + "S01 has no reading",
+                                        p + "S05 has no reading", p + "S01 reads again",
+                                        p + "S05 reads again"}));
+}
 
 // What the twelve registers hold, and what the raw-reading controls then show:
 // a value, or no reading (NaN).
@@ -331,8 +456,6 @@ struct RegisterData {
     std::vector<std::uint16_t> counts;   // tenths of a degree F, signed
     std::vector<double> expected;        // NaN: no reading
 };
-
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 class ModbusReadings : public ModbusLink, public ::testing::WithParamInterface<RegisterData> {};
 
@@ -361,10 +484,16 @@ TEST_P(ModbusReadings, AreMeasurementsOnlyWhenPlausible) {
         },
         5s))
         << ::testing::PrintToString(AllRaw());
-    EXPECT_FALSE(loop->On(StatusAlert));  // implausible values do not make the link down
+    // Implausible values do not make the link down; the line names their sensors.
+    std::string missing;
+    for (std::size_t s = 0; s < 12; ++s) {
+        if (!NoReading(expected[s % expected.size()])) continue;
+        missing +=
+            (missing.empty() ? "" : ", ") + std::string(s < 9 ? "S0" : "S") + std::to_string(s + 1);
+    }
+    EXPECT_EQ(Status(), missing.empty() ? up_line : up_line + " up; no reading: " + missing);
+    EXPECT_EQ(loop->On(StatusAlert), !missing.empty());
 }
-
-std::uint16_t Count(int tenths) { return static_cast<std::uint16_t>(tenths & 0xFFFF); }
 
 INSTANTIATE_TEST_SUITE_P(
     Registers, ModbusReadings,
@@ -476,6 +605,118 @@ TEST_F(ModbusLink, AnUnknownHostIsANameLookupFailure) {
     // Long enough for a resolver that waits out an unreachable name server.
     ASSERT_TRUE(WaitForDown(40s, "looking up the host no-such-plant.invalid: ")) << Status();
     EXPECT_EQ(Status().find("refused"), std::string::npos) << Status();
+}
+
+// A resolver of the test's own: it gives `addresses` for any name, once opened.
+class FakeResolver {
+public:
+    explicit FakeResolver(std::vector<std::string> addresses, bool open = true)
+        : state_(std::make_shared<State>()) {
+        state_->addresses = std::move(addresses);
+        state_->open = open;
+    }
+    ~FakeResolver() { Open(); }
+
+    plant::Resolver Get() const {
+        return [state = state_](const std::string&,
+                                const std::string&) -> plant::Result<std::vector<std::string>> {
+            std::unique_lock lock(state->mutex);
+            ++state->calls;
+            state->changed.wait(lock, [&] { return state->open; });
+            ++state->returned;
+            state->changed.notify_all();
+            return state->addresses;
+        };
+    }
+    int Calls() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->calls;
+    }
+    // Lets the calls return, and waits until they have.
+    void Open() {
+        std::unique_lock lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
+        state_->changed.wait_for(lock, 10s, [&] { return state_->returned == state_->calls; });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> addresses;
+        bool open = true;
+        int calls = 0;
+        int returned = 0;
+    };
+    std::shared_ptr<State> state_;
+};
+
+class ModbusLinkLookup : public ModbusLink {
+protected:
+    void TearDown() override {
+        if (backend) backend->Stop();
+        ModbusLink::TearDown();
+    }
+    void StartBackend(const plant::ModbusSettings& m, const FakeResolver& resolver) {
+        up_line = "Plant link: " + m.Describe();
+        context = std::make_shared<plant::LinkContext>(
+            [this](const std::string& line) { console.push_back(line); });
+        backend = std::make_unique<plant::ModbusBackend>(m, resolver.Get());
+        loop = std::make_unique<plant_test::LoopThread>(driver);
+        loop->On([this] {
+            EXPECT_TRUE(context->Panels().Bind().ok());
+            backend->Begin(*context);
+            return 0;
+        });
+    }
+    // Stopping waits for no lookup in progress.
+    void StopPromptly() {
+        const auto stopping = std::chrono::steady_clock::now();
+        backend->Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, 200ms);
+    }
+
+    std::shared_ptr<plant::LinkContext> context;
+    std::unique_ptr<plant::ModbusBackend> backend;
+};
+
+// The link connects to the addresses the lookup gives, the first that takes it.
+TEST_F(ModbusLinkLookup, ConnectsToTheAddressesFound) {
+    plant_test::Watchdog watchdog(60s);
+    plant_test::FaultServer server(plant_test::Fault::None, 700);
+    FakeResolver resolver({"127.0.0.2", "127.0.0.1"});  // nothing listens on the first
+    plant::ModbusSettings m = Settings(server.Port());
+    m.host = "plc-7";
+    StartBackend(m, resolver);
+    ASSERT_TRUE(WaitForLine(up_line, 5s)) << Status();
+    EXPECT_EQ(resolver.Calls(), 1);
+    StopPromptly();
+}
+
+// A lookup that does not answer is left after the connect timeout, waited for
+// again by the next attempt rather than asked anew, and left at once on stopping.
+TEST_F(ModbusLinkLookup, IsBoundedByTheConnectTimeout) {
+    plant_test::Watchdog watchdog(60s);
+    FakeResolver resolver({"127.0.0.1"}, false);
+    plant::ModbusSettings m = Settings(FreePort());
+    m.host = "plc-7";
+    m.connect_timeout = 300ms;
+    StartBackend(m, resolver);
+    ASSERT_TRUE(WaitForDown(3s, "looking up the host plc-7: no answer within 300 ms")) << Status();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(resolver.Calls(), 1);
+    StopPromptly();
+}
+
+TEST_F(ModbusLinkLookup, InProgressIsLeftOnStopping) {
+    plant_test::Watchdog watchdog(60s);
+    FakeResolver resolver({"127.0.0.1"}, false);
+    plant::ModbusSettings m = Settings(FreePort());
+    m.connect_timeout = 30s;
+    StartBackend(m, resolver);
+    ASSERT_TRUE(loop->WaitUntil([&] { return resolver.Calls() == 1; }, 5s));
+    StopPromptly();
 }
 
 TEST(ReconnectDelay, DoublesUpToTheCapAndStartsAgainOnceUp) {

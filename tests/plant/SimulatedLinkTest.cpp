@@ -153,7 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkingDirectory{
                           "damaged", "link = \"modbus\"\n[modbus]\nhost = 5\n",
                           "Plant link DOWN since (Qmlink.toml:3: modbus.host must be a text in "
-                          "quotes; no plant is linked)"}),
+                          "quotes; no plant is linked)"},
+                      // Known to be damaged only once the panels give the raw readings' range.
+                      WorkingDirectory{"bound_outside_the_controls_range",
+                                       "link = \"modbus\"\n[modbus]\nhost = \"127.0.0.1\"\n"
+                                       "[modbus.readings]\nmin = 1200\n",
+                                       "Plant link DOWN since (Qmlink.toml:5: modbus.readings.min "
+                                       "must be from -100 to 1000, the raw-reading control's "
+                                       "range, not 1200; no plant is linked)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
