@@ -256,6 +256,7 @@ int Engine::FireDueTimers() {
         const Micros dueAt = *t.due;
         Dispatch(*panel, *control, EVENT_TIMER_TICK);
         t.fired = mono;
+        t.fired_wall = wall;
         ++fired;
         for (auto& listener : tick_listeners_) listener(*panel, *control);
         if (control->arm_count != armed || !t.due) continue;  // its callback re-armed it
@@ -297,6 +298,14 @@ void Engine::RealignTimers() {
             if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
             const Micros period = static_cast<Micros>(t.interval) * kSecond;
             if (*t.due - wall <= period) continue;
+            if (t.fired) {
+                // How far the wall clock went back since the last tick. Less than
+                // a period: the seconds it ticked come again, and none of them
+                // must tick twice, so the timer keeps its next due second; the
+                // wait is then under two periods.
+                const Micros back = std::max<Micros>(0, mono - *t.fired) - (wall - t.fired_wall);
+                if (back < period) continue;
+            }
             ArmTimer(c);  // the clock went back: at the latest the next whole period
             if (!t.fired) continue;
             // Keeps the pace of the last tick: the boundary nearest a period after it,

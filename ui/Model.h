@@ -28,6 +28,7 @@ struct TimerState {
     std::optional<Micros> due;    // empty: suspended
     bool on_wall_clock = true;    // whole-second timers follow wall seconds
     std::optional<Micros> fired;  // monotonic time of the last tick
+    Micros fired_wall = 0;        // wall time read with `fired`
 };
 
 struct Control {
