@@ -45,11 +45,14 @@ struct StoredCodes {
 
 // Reads `stream` pass by pass with "%d%d", control code first; more numbers
 // are read again from the first; a code the file does not reach keeps its
-// value. The file is damaged when a text is not a number or the stream cannot
-// be read; then `codes` is left as it was and the result says why.
+// value. The file is damaged when a text is not a number, a number does not
+// fit, a code (its number less the offset) is outside 0 to kMaxCode, or the
+// stream cannot be read; then `codes` is left as it was and the result says why.
 std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes);
 
-// The text of the access-code file: "%d %d" of the two stored numbers.
+// The text of the access-code file: "%d %d" of the two stored numbers. A code
+// outside 0 to kMaxCode (one the file did not reach) is left out with what
+// follows it, so that the text reads back the same.
 std::string FormatCodes(const StoredCodes& codes);
 
 // The start code from the text of the start-code file: one decimal number of

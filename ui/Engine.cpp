@@ -25,6 +25,13 @@ bool WholeSeconds(double interval) {
     return interval >= 1.0 && interval <= 1e9 && interval == std::floor(interval);
 }
 
+// The first whole second a period from now.
+void SetWallDue(TimerState& t, const Clock& clock) {
+    t.set_wall = clock.WallNow();
+    t.set_mono = clock.MonotonicNow();
+    t.due = FloorToSecond(t.set_wall) + static_cast<Micros>(t.interval) * kSecond;
+}
+
 bool ValidInterval(double interval) { return std::isfinite(interval) && interval > 0.0; }
 
 bool IsInputKind(ControlKind kind) {
@@ -216,7 +223,7 @@ void Engine::ArmTimer(Control& timer) {
     }
     t.on_wall_clock = WholeSeconds(t.interval);
     if (t.on_wall_clock) {
-        t.due = FloorToSecond(clock_->WallNow()) + static_cast<Micros>(t.interval) * kSecond;
+        SetWallDue(t, *clock_);
     } else {
         const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
         t.due = clock_->MonotonicNow() + step;
@@ -260,7 +267,7 @@ int Engine::FireDueTimers() {
         for (auto& listener : tick_listeners_) listener(*panel, *control);
         if (control->arm_count != armed || !t.due) continue;  // its callback re-armed it
         if (t.on_wall_clock) {
-            t.due = FloorToSecond(clock_->WallNow()) + static_cast<Micros>(t.interval) * kSecond;
+            SetWallDue(t, *clock_);
         } else {
             // Missed ticks are not made up: move on to the next due time.
             const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
@@ -297,6 +304,11 @@ void Engine::RealignTimers() {
             if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
             const Micros period = static_cast<Micros>(t.interval) * kSecond;
             if (*t.due - wall <= period) continue;
+            // How far the wall clock went back since the due time was set. Less
+            // than a period: the seconds since come again, and none of them must
+            // tick twice, so the due second stands; the wait is under two periods.
+            const Micros back = std::max<Micros>(0, mono - t.set_mono) - (wall - t.set_wall);
+            if (back < period) continue;
             ArmTimer(c);  // the clock went back: at the latest the next whole period
             if (!t.fired) continue;
             // Keeps the pace of the last tick: the boundary nearest a period after it,

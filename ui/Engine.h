@@ -85,7 +85,10 @@ public:
     int FireDueTimers();
     // Time until the next tick is due, or empty when every timer is suspended.
     std::optional<Micros> TimeToNextTick() const;
-    // Re-aligns whole-second timers after the wall clock stepped backwards.
+    // Re-aligns whole-second timers after the wall clock stepped backwards by
+    // at least a timer's interval, keeping the pace of its ticks. After a
+    // shorter step back a timer keeps its due second, so that no wall second
+    // ticks twice.
     void RealignTimers();
     // Moves a virtual clock forward by `by`, firing every tick that falls due
     // on the way, in time order, and the work posted meanwhile. Stops early

@@ -28,6 +28,9 @@ struct TimerState {
     std::optional<Micros> due;    // empty: suspended
     bool on_wall_clock = true;    // whole-second timers follow wall seconds
     std::optional<Micros> fired;  // monotonic time of the last tick
+    // Wall and monotonic time, read together when a whole-second due time was set.
+    Micros set_wall = 0;
+    Micros set_mono = 0;
 };
 
 struct Control {

@@ -27,16 +27,23 @@ public:
     Micros MonotonicNow() const override;
 };
 
-// A clock that moves only when told; wall and monotonic time move together.
+// A clock that moves only when told; wall and monotonic time move together,
+// but for the steps of the wall clock alone.
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(Micros wall = 0) : wall_(wall) {}
     Micros WallNow() const override { return wall_; }
-    Micros MonotonicNow() const override { return wall_; }
+    Micros MonotonicNow() const override { return wall_ - stepped_; }
     void Set(Micros wall) { wall_ = wall; }
+    // The wall clock is set `by` on (or back), as a time service does.
+    void StepWall(Micros by) {
+        wall_ += by;
+        stepped_ += by;
+    }
 
 private:
     Micros wall_;
+    Micros stepped_ = 0;
 };
 
 struct PrintJob {

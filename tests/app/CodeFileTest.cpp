@@ -41,27 +41,53 @@ constexpr int O = AccessCodeOffset;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CodesRead,
-    ::testing::Values(CodesCase{Stored(4321, 1234), StoredCodes{4321 + O, 1234 + O}},
-                      CodesCase{Stored(4321, 1234) + "\n", StoredCodes{4321 + O, 1234 + O}},
-                      CodesCase{Stored(0, 99999999), StoredCodes{O, 99999999 + O}},
-                      // Passes of two: a third number is the control code again.
-                      CodesCase{Stored(1, 2) + " " + std::to_string(3 + O),
-                                StoredCodes{3 + O, 2 + O}},
-                      // Short and empty files: what is not reached keeps its value.
-                      CodesCase{"", StoredCodes{11, 22}}, CodesCase{"\n", StoredCodes{11, 22}},
-                      CodesCase{std::to_string(O), StoredCodes{O, 22}},
-                      // No range is checked: such codes can never be typed.
-                      CodesCase{"0 0", StoredCodes{0, 0}},
-                      CodesCase{"2147483647 2147483647", StoredCodes{INT_MAX, INT_MAX}},
-                      // Damaged: text no conversion takes.
-                      CodesCase{"abc", std::nullopt},
-                      CodesCase{Stored(1, 2) + " x", std::nullopt}));
+    ::testing::Values(
+        CodesCase{Stored(4321, 1234), StoredCodes{4321 + O, 1234 + O}},
+        CodesCase{Stored(4321, 1234) + "\n", StoredCodes{4321 + O, 1234 + O}},
+        CodesCase{Stored(0, 99999999), StoredCodes{O, 99999999 + O}},
+        // Passes of two: a third number is the control code again.
+        CodesCase{Stored(1, 2) + " " + std::to_string(3 + O), StoredCodes{3 + O, 2 + O}},
+        // Short and empty files: what is not reached keeps its value.
+        CodesCase{"", StoredCodes{11, 22}}, CodesCase{"\n", StoredCodes{11, 22}},
+        CodesCase{std::to_string(O), StoredCodes{O, 22}},
+        // Damaged: text no conversion takes.
+        CodesCase{"abc", std::nullopt}, CodesCase{Stored(1, 2) + " x", std::nullopt},
+        // Damaged: a code outside 0 to 99999999, or a number that
+        // does not fit, even one that would wrap into the range.
+        CodesCase{"0 0", std::nullopt}, CodesCase{Stored(-1, 5), std::nullopt},
+        CodesCase{Stored(5, 100000000), std::nullopt}, CodesCase{Stored(1, 2) + " 0", std::nullopt},
+        CodesCase{"2147483647 2147483647", std::nullopt},
+        CodesCase{"99999999999 -99999999999", std::nullopt},
+        CodesCase{std::to_string(4294967296LL + 5 + O) + " " + std::to_string(O), std::nullopt},
+        CodesCase{"123456789012345678901234567890 " + std::to_string(O), std::nullopt},
+        CodesCase{"00000000000000000000" + std::to_string(5 + O), std::nullopt}));
 
-TEST(CodesFormat, ControlCodeFirstNoLineEnd) {
-    EXPECT_EQ(FormatCodes({4321 + O, 1234 + O}),
-              std::to_string(4321 + O) + " " + std::to_string(1234 + O));
-    EXPECT_EQ(FormatCodes({-5, INT_MIN}), "-5 -2147483648");
+struct FormatCase {
+    StoredCodes codes;
+    std::string text;
+};
+
+class CodesFormat : public ::testing::TestWithParam<FormatCase> {};
+
+// A code that cannot be typed is one the file did not reach: left out, it
+// stays unreached when the file is read back from the same codes.
+TEST_P(CodesFormat, ControlCodeFirstNoLineEndAndReadsBackTheSame) {
+    const FormatCase& c = GetParam();
+    std::string text = FormatCodes(c.codes);
+    EXPECT_EQ(text, c.text);
+    std::FILE* in = Stream(text);
+    StoredCodes back = c.codes;
+    EXPECT_FALSE(ReadCodes(in, back).has_value());
+    std::fclose(in);
+    EXPECT_EQ(back.control, c.codes.control);
+    EXPECT_EQ(back.calibration, c.codes.calibration);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, CodesFormat,
+                         ::testing::Values(FormatCase{{4321 + O, 1234 + O}, Stored(4321, 1234)},
+                                           FormatCase{{O, 99999999 + O}, Stored(0, 99999999)},
+                                           FormatCase{{4321 + O, 0}, std::to_string(4321 + O)},
+                                           FormatCase{{0, 0}, ""}, FormatCase{{-5, INT_MIN}, ""}));
 
 TEST(CodesArithmetic, WrapsLikeThirtyTwoBitsAndRoundTrips) {
     EXPECT_EQ(WrapAdd(INT_MAX, 1), INT_MIN);

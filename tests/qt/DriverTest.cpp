@@ -1,13 +1,18 @@
 // The Qt driver: posted work, wake-ups from other threads, timer rounds on
 // the virtual clock, no timer while all are suspended, popups during which
 // the timers tick, and two bounded checks of whole-second ticks on the real
-// clock, one with a step back of the wall clock.
+// clock, one with a step back of the wall clock. Its precise timer when the
+// descriptor cannot be armed.
+
+#include <sys/timerfd.h>
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "tests/qt/QtFixture.h"
@@ -261,6 +266,44 @@ TEST_F(DriverTest, AStepBackOfTheWallClockStopsNoTick) {
         EXPECT_GT(gap, 500'000) << "tick " << i;
         EXPECT_LT(gap, 1'500'000) << "tick " << i;
     }
+}
+
+bool armsFail = false;
+
+int Arm(int fd, int flags, const itimerspec* spec, itimerspec* old) {
+    if (!armsFail) return timerfd_settime(fd, flags, spec, old);
+    errno = ENOMEM;
+    return -1;
+}
+
+// While the descriptor cannot be armed, Qt's timer wakes in its place, never
+// before its time, and an arm made before the failure does not end a later
+// wake early. The console says so once; a good arm takes over again.
+TEST(PreciseTimerTest, AWakeThatCannotBeArmedComesFromQtsTimer) {
+    using namespace std::chrono;
+    int fired = 0;
+    ui::qt::PreciseTimer timer([&] { ++fired; }, Arm);
+    auto wakeAfter = [&](milliseconds wait) {
+        const int before = fired;
+        const auto start = steady_clock::now();
+        timer.Start(wait);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fired > before; }, 5000));
+        EXPECT_EQ(fired, before + 1);
+        EXPECT_GE(steady_clock::now() - start, wait);
+    };
+    testing::internal::CaptureStderr();
+    armsFail = false;
+    timer.Start(milliseconds(300));  // left on the descriptor when the arms fail
+    armsFail = true;
+    wakeAfter(milliseconds(20));
+    wakeAfter(milliseconds(600));  // outlasts the arm of 300 ms
+    armsFail = false;
+    wakeAfter(milliseconds(20));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "timers: the timer descriptor could not be armed (Cannot allocate memory); Qt's timer "
+        "stands in, rounds may come up to a millisecond late\n";
+    EXPECT_EQ(said, line);
 }
 
 }  // namespace

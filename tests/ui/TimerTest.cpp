@@ -11,12 +11,14 @@ namespace {
 struct Tick {
     int control;
     ui::Micros at;
+    ui::Micros mono;
 };
 std::vector<Tick> ticks;
 
 int RecordTick(int /*panel*/, int control, int event, ui::CallbackData*, int, int) {
+    const ui::Clock& clock = ui::Engine::Get().GetClock();
     if (event == ui::EVENT_TIMER_TICK)
-        ticks.push_back({control, ui::Engine::Get().GetClock().WallNow()});
+        ticks.push_back({control, clock.WallNow(), clock.MonotonicNow()});
     return 0;
 }
 
@@ -123,5 +125,73 @@ TEST_F(TimerTest, ABackwardClockStepRealignsWholeSecondTimers) {
     Advance(2.0);
     EXPECT_EQ(ticks.size(), 2u);
 }
+
+// The wall clock is set while a whole-second timer runs: `at` after its last
+// tick, by `step`. The driver realigns at every wake; here one comes every
+// 100 ms. A step back of less than the interval keeps the next due second, so
+// no wall second ticks twice; a step back of at least the interval (the
+// boundary included) realigns, keeping the pace of the ticks.
+struct StepCase {
+    const char* name;
+    double interval;
+    ui::Micros at;
+    ui::Micros step;
+    ui::Micros next;  // wall time of the next tick, from the last one
+    ui::Micros gap;   // monotonic time from the last tick to the next
+};
+
+class WallClockStep : public TimerTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(WallClockStep, TicksEachWallSecondOnceOrKeepsThePace) {
+    const StepCase& c = GetParam();
+    const ui::Micros period = static_cast<ui::Micros>(c.interval) * 1'000'000;
+    Load({{1, c.interval}});
+    Advance(3 * c.interval);
+    ASSERT_EQ(ticks.size(), 3u);
+    const Tick last = ticks.back();
+    Advance(static_cast<double>(c.at) / 1e6);
+    clock.StepWall(c.step);
+    for (int wake = 0; wake < 60; ++wake) {
+        ui::Engine::Get().RealignTimers();
+        Advance(0.1);
+    }
+    ASSERT_GE(ticks.size(), 5u);
+    EXPECT_EQ(ticks[3].at - last.at, c.next);
+    EXPECT_EQ(ticks[3].mono - last.mono, c.gap);
+    // Then on: a period after the second of the tick before.
+    for (std::size_t i = 4; i < ticks.size(); ++i) {
+        const ui::Micros wall = ticks[i].at - ticks[i - 1].at;
+        EXPECT_EQ(wall, period - ticks[i - 1].at % 1'000'000) << "tick " << i;
+        EXPECT_EQ(ticks[i].mono - ticks[i - 1].mono, wall) << "tick " << i;
+    }
+}
+
+constexpr ui::Micros kAfter = 200;       // just after a tick
+constexpr ui::Micros kBefore = 999'800;  // just before the next
+constexpr ui::Micros kMs = 1'000;
+constexpr ui::Micros kS = 1'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WallClockStep,
+    ::testing::Values(
+        StepCase{"Back1msJustAfter", 1.0, kAfter, -kMs, kS, kS + kMs},
+        StepCase{"Back300msJustAfter", 1.0, kAfter, -300 * kMs, kS, kS + 300 * kMs},
+        StepCase{"Back900msJustAfter", 1.0, kAfter, -900 * kMs, kS, kS + 900 * kMs},
+        StepCase{"Back1sJustAfter", 1.0, kAfter, -kS, 0, kS},
+        StepCase{"Back30sJustAfter", 1.0, kAfter, -30 * kS, -29 * kS, kS},
+        StepCase{"Forward300msJustAfter", 1.0, kAfter, 300 * kMs, kS, 700 * kMs},
+        StepCase{"Forward30sJustAfter", 1.0, kAfter, 30 * kS, 30 * kS + kAfter, kAfter},
+        StepCase{"Back1msJustBefore", 1.0, kBefore, -kMs, kS, kS + kMs},
+        StepCase{"Back300msJustBefore", 1.0, kBefore, -300 * kMs, kS, kS + 300 * kMs},
+        StepCase{"Back900msJustBefore", 1.0, kBefore, -900 * kMs, kS, kS + 900 * kMs},
+        StepCase{"Back1sJustBefore", 1.0, kBefore, -kS, 0, kS},
+        StepCase{"Back30sJustBefore", 1.0, kBefore, -30 * kS, -29 * kS, kS},
+        StepCase{"Forward300msJustBefore", 1.0, kBefore, 300 * kMs, kS + 300 * kMs - kAfter,
+                 kBefore},
+        StepCase{"Forward30sJustBefore", 1.0, kBefore, 30 * kS, 31 * kS - kAfter, kBefore},
+        // The rule is the interval's, not a second's.
+        StepCase{"TwoSecondsBack1500msJustAfter", 2.0, kAfter, -1500 * kMs, 2 * kS, 3500 * kMs},
+        StepCase{"TwoSecondsBack2sJustAfter", 2.0, kAfter, -2 * kS, 0, 2 * kS}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,12 +11,16 @@
 #include <functional>
 
 class QSocketNotifier;
+struct itimerspec;
 
 namespace ui::qt {
 
 class PreciseTimer final : public QObject {
 public:
-    explicit PreciseTimer(std::function<void()> timeout);
+    // Arms the timer descriptor: timerfd_settime, or a stand-in that fails.
+    using ArmCall = int (*)(int fd, int flags, const itimerspec* spec, itimerspec* old);
+
+    explicit PreciseTimer(std::function<void()> timeout, ArmCall arm = nullptr);
     ~PreciseTimer() override;
     PreciseTimer(const PreciseTimer&) = delete;
     PreciseTimer& operator=(const PreciseTimer&) = delete;
@@ -29,12 +33,16 @@ public:
     std::chrono::microseconds Remaining() const;
 
 private:
-    void Fired();
+    void DescriptorFired();
+    void Expired();
 
     std::function<void()> timeout_;
+    ArmCall arm_;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    QTimer fallback_;  // where the system gives no timer descriptor
+    // Where the system gives no timer descriptor, or for a wake it could not arm.
+    QTimer fallback_;
+    bool told_ = false;  // that an arm failed
     bool active_ = false;
     std::chrono::microseconds interval_{0};
     std::chrono::steady_clock::time_point deadline_;
