@@ -351,6 +351,7 @@ TEST(BeeperTest, WithoutASoundDeviceTheBellRingsAndTheConsoleSaysSoOnce) {
     for (int i = 0; i < 3; ++i) beeper.Beep();
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(beeper.Warned());
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Sound), "No sound output: alarms are silent");
     const std::string line = "alarms cannot sound";
     const auto first = console.find(line);
     ASSERT_NE(first, std::string::npos) << console;
