@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-class QFile;
-
 #include "ui/Services.h"
+
+class QFile;
 
 namespace ui::qt {
 
