@@ -1,6 +1,7 @@
 #include "app/Quelmara.h"
 
 #include "ui/Engine.h"
+#include "ui/Notices.h"
 
 #include "app/AccessCodes.h"
 #include "app/Settings.h"
@@ -152,4 +153,6 @@ void RegisterQuelmaraCallbacks() {
         {"BAceptar_Error_TT", BAceptar_Error_TT},
     };
     for (const Binding& b : kBindings) ui::Engine::Get().RegisterCallback(b.name, b.fn);
+    // Failures said on the console are also shown where the operator looks.
+    ui::SetNoticeLine("MAINPANEL_NOTICES");
 }

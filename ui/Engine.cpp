@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "ui/DataFile.h"
+#include "ui/Notices.h"
 
 namespace ui {
 namespace {
@@ -211,6 +212,7 @@ int Engine::Load(int parent, std::string_view file, int resource) {
     panels_.push_back(std::move(panel));
     const Panel& loaded = *panels_.back();
     Notify([&](ModelObserver& o) { o.PanelLoaded(loaded); });
+    ShowNoticesOn(*panels_.back());
     return loaded.handle;
 }
 
@@ -480,6 +482,7 @@ int Engine::SaveImage(const Panel& panel, const Control& control, bool withLabel
 }
 
 void Engine::Reset() {
+    DropNotices();
     panels_.clear();
     files_.clear();
     failed_files_.clear();

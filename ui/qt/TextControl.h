@@ -26,6 +26,7 @@ public:
 private:
     QLabel* value_;
     QFont font_;                        // the size the text takes when it fits
+    int value_height_ = 0;              // pixels: the text's own, the label's apart
     std::optional<std::string> shown_;  // the model's text as last drawn
 };
 
