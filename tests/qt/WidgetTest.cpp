@@ -27,7 +27,7 @@ namespace {
 using namespace qt_testing;
 
 constexpr int kDouble = 2, kInt = 3, kFloat = 4, kSwitch = 5, kButton = 6, kLed = 7, kText = 8,
-              kIndicator = 9, kTable = 10, kChart = 11, kOther = 12;
+              kIndicator = 9, kTable = 10, kChart = 11, kOther = 12, kCode = 13;
 
 std::string TestPanel() {
     return PanelToml(
@@ -53,7 +53,9 @@ std::string TestPanel() {
                     "label = \"Record\"\nrows = 30\ncolumns = 13\n", 220, 10, 370, 480) +
         ControlToml("P_CHART", kChart, "stripchart", "double",
                     "traces = 2\npoints_per_screen = 10\nhistory = 20\n", 220, 500, 370, 90) +
-        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260));
+        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260) +
+        ControlToml("P_CODE", kCode, "numeric", "int",
+                    "min = 0\nmax = 99999999\nsecret = true\ncallback = \"Record\"\n", 10, 290));
 }
 
 class WidgetTest : public QtFixture {
@@ -67,6 +69,12 @@ protected:
     ui::Control& Model(int number) { return *ui::Engine::Get().FindPanel(panel)->Find(number); }
     ui::qt::NumberField* Field(int number) {
         return Widget<ui::qt::NumericControl>(panel, number)->Field();
+    }
+    // The text the operator types into and clicks on.
+    QLineEdit* Edit(int number) {
+        QWidget* body = Widget<ui::qt::NumericControl>(panel, number)->Body();
+        auto* edit = qobject_cast<QLineEdit*>(body);
+        return edit != nullptr ? edit : body->findChild<QLineEdit*>();
     }
     void Type(ui::qt::NumberField* f, const QString& text) {
         f->setFocus();
@@ -122,6 +130,32 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"FocusLeavesUnchanged", nullptr, 0, 0, 10.0},
                     EntryCase{"NotANumberKeepsTheValue", "-", Qt::Key_Return, 0, 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click into a field holding a value, at the start of its text, then typing:
+// the field holds what was typed, not the old value joined to it.
+TEST_F(WidgetTest, AClickThatGivesAFieldTheKeyboardSelectsAllItHolds) {
+    ASSERT_EQ(ui::SetCtrlVal(panel, kInt, 7), 0);
+    ASSERT_EQ(ui::SetCtrlVal(panel, kCode, 1), 0);
+    const struct {
+        int number;
+        const char* typed;
+        double stored;
+    } cases[] = {{kDouble, "2", 2.0}, {kInt, "2", 2.0}, {kCode, "1234", 1234.0}};
+    for (const auto& c : cases) {
+        Field(kOther)->setFocus();
+        QLineEdit* edit = Edit(c.number);
+        const QPoint start(3, edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+        ASSERT_TRUE(edit->hasFocus()) << c.number;
+        EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString()) << c.number;
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(Model(c.number).Number(), c.stored) << c.number;
+        // A click into the field that has the keyboard places the cursor.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+        EXPECT_FALSE(edit->hasSelectedText()) << c.number;
+    }
+}
 
 TEST_F(WidgetTest, NumericsShowTheirTypeAndPrecision) {
     EXPECT_EQ(Field(kInt)->text(), "0");

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/qt/ClickSelectsAll.h"
+
 namespace ui::qt {
 namespace {
 
@@ -49,6 +51,7 @@ NumberField::NumberField(const Control& control, QWidget* parent)
         setProperty("indicator", true);
     } else {
         setFocusPolicy(Qt::StrongFocus);
+        new ClickSelectsAll(this, lineEdit());
     }
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 
+#include "ui/qt/ClickSelectsAll.h"
+
 namespace ui::qt {
 
 SecretField::SecretField(const Control& control, QWidget* parent)
@@ -13,6 +15,7 @@ SecretField::SecretField(const Control& control, QWidget* parent)
     setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,10}"), this));
     setFocusPolicy(Qt::StrongFocus);
     setProperty("secret", true);  // drawn as the other entry fields
+    new ClickSelectsAll(this, this);
     connect(this, &QLineEdit::textEdited, this, [this] {
         edited_ = true;
         setEchoMode(QLineEdit::Password);
