@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTableWidget>
@@ -155,6 +156,28 @@ TEST_F(WidgetTest, AClickThatGivesAFieldTheKeyboardSelectsAllItHolds) {
         QTest::mouseClick(edit, Qt::LeftButton, {}, start);
         EXPECT_FALSE(edit->hasSelectedText()) << c.number;
     }
+}
+
+// A code is never on the screen: not while typed, nor once committed (a wrong
+// one stays in its field), nor what the system writes into the field.
+TEST_F(WidgetTest, ACodeShowsAsDotsWhateverItHolds) {
+    QLineEdit* edit = Edit(kCode);
+    const auto dotsOnly = [edit] {
+        return !edit->displayText().isEmpty() &&
+               !edit->displayText().contains(QRegularExpression("[0-9]"));
+    };
+    EXPECT_TRUE(dotsOnly()) << "the initial value";
+    edit->setFocus();
+    QTest::keyClicks(edit, "1112");
+    EXPECT_TRUE(dotsOnly()) << "typed";
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(Model(kCode).int_value, 1112);
+    EXPECT_TRUE(dotsOnly()) << "committed";
+    Field(kOther)->setFocus();
+    EXPECT_TRUE(dotsOnly()) << "left in its field";
+    ASSERT_EQ(ui::SetCtrlVal(panel, kCode, 88888888), 0);
+    EXPECT_TRUE(dotsOnly()) << "written by the system";
+    EXPECT_EQ(edit->displayText().size(), 8);
 }
 
 TEST_F(WidgetTest, NumericsShowTheirTypeAndPrecision) {
