@@ -133,28 +133,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A click into a field holding a value, at the start of its text, then typing:
-// the field holds what was typed, not the old value joined to it.
-TEST_F(WidgetTest, AClickThatGivesAFieldTheKeyboardSelectsAllItHolds) {
+// the field holds what was typed, not the old value joined to it, whether the
+// click gave it the keyboard or it had it already.
+TEST_F(WidgetTest, AClickIntoAFieldSelectsTheValueItHolds) {
     ASSERT_EQ(ui::SetCtrlVal(panel, kInt, 7), 0);
     ASSERT_EQ(ui::SetCtrlVal(panel, kCode, 1), 0);
     const struct {
         int number;
         const char* typed;
         double stored;
-    } cases[] = {{kDouble, "2", 2.0}, {kInt, "2", 2.0}, {kCode, "1234", 1234.0}};
-    for (const auto& c : cases) {
-        Field(kOther)->setFocus();
-        QLineEdit* edit = Edit(c.number);
-        const QPoint start(3, edit->height() / 2);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, start);
-        ASSERT_TRUE(edit->hasFocus()) << c.number;
-        EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString()) << c.number;
-        QTest::keyClicks(QApplication::focusWidget(), c.typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_DOUBLE_EQ(Model(c.number).Number(), c.stored) << c.number;
-        // A click into the field that has the keyboard places the cursor.
-        QTest::mouseClick(edit, Qt::LeftButton, {}, start);
-        EXPECT_FALSE(edit->hasSelectedText()) << c.number;
+    } cases[] = {{kDouble, "2", 2.0}, {kInt, "3", 3.0}, {kCode, "1234", 1234.0}};
+    for (const bool hadTheKeyboard : {false, true}) {
+        for (const auto& c : cases) {
+            QLineEdit* edit = Edit(c.number);
+            if (hadTheKeyboard)
+                edit->setFocus();
+            else
+                Field(kOther)->setFocus();
+            const QPoint start(3, edit->height() / 2);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+            ASSERT_TRUE(edit->hasFocus()) << c.number;
+            EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString()) << c.number;
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            // Into what the operator typed, a click places the cursor.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+            EXPECT_FALSE(edit->hasSelectedText()) << c.number;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(Model(c.number).Number(), c.stored) << c.number;
+            ASSERT_EQ(ui::SetCtrlVal(panel, c.number, 0), 0);
+        }
     }
 }
 

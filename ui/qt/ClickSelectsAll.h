@@ -1,30 +1,28 @@
 #pragma once
 
-// A click that gives an entry field the keyboard selects all the field holds,
+// A click into an entry field that shows its stored value selects all of it,
 // as Tab does, so that what the operator types replaces the value instead of
-// joining it (a click before a 0, then 2, must not give 20). A click into the
-// field that already has the keyboard places the cursor as usual.
+// joining it (a click before a 0, then 2, must not give 20), whether or not
+// the field had the keyboard already. Once the operator has typed into the
+// field, a click places the cursor in what was typed, as usual.
 
 #include <QObject>
 
 class QLineEdit;
-class QWidget;
 
 namespace ui::qt {
 
 class ClickSelectsAll : public QObject {
 public:
-    // `field` takes the keyboard; `edit` is its text, where the click lands
-    // (the field itself, or a spin box's line edit).
-    ClickSelectsAll(QWidget* field, QLineEdit* edit);
+    // `edit` is the field's text, where the click lands (the field itself, or
+    // a spin box's line edit); its modified flag tells an edit under way.
+    explicit ClickSelectsAll(QLineEdit* edit);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* field_;
     QLineEdit* edit_;
-    bool taken_ = false;  // the keyboard came by a click that is not over yet
 };
 
 }  // namespace ui::qt

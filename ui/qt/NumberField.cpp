@@ -51,7 +51,7 @@ NumberField::NumberField(const Control& control, QWidget* parent)
         setProperty("indicator", true);
     } else {
         setFocusPolicy(Qt::StrongFocus);
-        new ClickSelectsAll(this, lineEdit());
+        new ClickSelectsAll(lineEdit());
     }
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();
@@ -70,6 +70,7 @@ void NumberField::ShowModelValue() {
     if (no_value_ != had)
         lineEdit()->setText(textFromValue(value()));  // the same number, another text
     edited_ = false;
+    lineEdit()->setModified(false);  // the stored value: a click selects it
     shown_ = v;
     shown_box_ = value();
 }

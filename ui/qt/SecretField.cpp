@@ -16,7 +16,7 @@ SecretField::SecretField(const Control& control, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setProperty("secret", true);  // drawn as the other entry fields
     setEchoMode(QLineEdit::Password);
-    new ClickSelectsAll(this, this);
+    new ClickSelectsAll(this);
     connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();
 }
