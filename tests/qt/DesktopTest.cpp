@@ -303,6 +303,13 @@ protected:
     QPoint TextStart(QWidget* w) {
         return Area(Id(w->window())).topLeft() + w->mapTo(w->window(), QPoint(4, w->height() / 2));
     }
+    // The number of the control that has the keyboard, or 0.
+    static int Focused() {
+        for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+            if (auto* control = dynamic_cast<ui::qt::ControlWidget*>(w)) return control->Number();
+        return 0;
+    }
+
     void Show(const std::string& panel) {
         ui::DisplayPanel(P(panel)->handle);
         ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0; })) << panel;
@@ -393,6 +400,27 @@ TEST_F(DesktopTest, AClickIntoAFieldThenTypingGivesWhatWasTyped) {
         EXPECT_TRUE(WaitFor([&] { return time->int_value != 0; }));
         EXPECT_EQ(time->int_value, 2);
         EXPECT_EQ(field->text(), "2");
+    });
+}
+
+// Tab goes down a tank's column as the operator sets a treatment: the time
+// before the switch that starts it.
+TEST_F(DesktopTest, TabReachesATanksTimeBeforeItsTreatmentSwitch) {
+    RunProgram([&] {
+        Enter();
+        for (int t = 1; t <= 6; ++t) {
+            const std::string tank = "_T" + std::to_string(t);
+            auto number = [&](const std::string& name) {
+                return C("MAINPANEL", "MAINPANEL_" + name + tank)->def->number;
+            };
+            Click(TextStart(Edit("MAINPANEL", "MAINPANEL_OUTPUT" + tank)));
+            ASSERT_TRUE(WaitFor([&] { return Focused() == number("OUTPUT"); })) << tank;
+            for (const char* next : {"MODE", "DURATION", "SWITCH"}) {
+                Xdo("key Tab");
+                EXPECT_TRUE(WaitFor([&] { return Focused() == number(next); }))
+                    << "Tab to " << next << tank << ", the keyboard is at " << Focused();
+            }
+        }
     });
 }
 
