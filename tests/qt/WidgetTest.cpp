@@ -151,7 +151,9 @@ TEST_F(WidgetTest, AClickIntoAFieldSelectsTheValueItHolds) {
             else
                 Field(kOther)->setFocus();
             const QPoint start(3, edit->height() / 2);
-            QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+            QTest::mousePress(edit, Qt::LeftButton, {}, start);
+            QTest::mouseMove(edit, start + QPoint(1, 0));  // the hand trembles
+            QTest::mouseRelease(edit, Qt::LeftButton, {}, start + QPoint(1, 0));
             ASSERT_TRUE(edit->hasFocus()) << c.number;
             EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString()) << c.number;
             QTest::keyClicks(QApplication::focusWidget(), c.typed);

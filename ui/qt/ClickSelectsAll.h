@@ -7,6 +7,7 @@
 // field, a click places the cursor in what was typed, as usual.
 
 #include <QObject>
+#include <QPoint>
 
 class QLineEdit;
 
@@ -23,6 +24,8 @@ protected:
 
 private:
     QLineEdit* edit_;
+    bool held_ = false;  // the button is down from a press that selected all
+    QPoint pressed_at_;
 };
 
 }  // namespace ui::qt
