@@ -104,7 +104,22 @@ int TakeSetPoint1(int event, int tank) {
     return 0;
 }
 
+// What the window's Close saves.
+void SaveSettings() {
+    if (!settingsLoaded) return;
+    if (auto fault = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode))
+        ReportFileFault(kSettingsFile, *fault);
+}
+
 }  // namespace
+
+void SaveSettingsAtExit() {
+    // The settings edited in the window are saved only when it closes: an
+    // end with it open saves them as its Close would.
+    int open = 0;
+    if (GetPanelAttribute(Panels.hConfigPanel, ATTR_VISIBLE, open) == 0 && open != 0)
+        SaveSettings();
+}
 
 QM_CALLBACK(Enter_Main_Control_Window) {
     if (event != EVENT_COMMIT) return 0;
@@ -119,10 +134,7 @@ QM_CALLBACK(Enter_Main_Control_Window) {
 
 QM_CALLBACK(Close_Config_Window) {
     if (event != EVENT_COMMIT) return 0;
-    if (settingsLoaded) {
-        if (auto fault = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode))
-            ReportFileFault(kSettingsFile, *fault);
-    }
+    SaveSettings();
     LockGuardedInputs();
     HidePanel(Panels.hConfigPanel);
     return 0;

@@ -39,6 +39,10 @@ inline constexpr std::array<int, 65> kSettingsControls = {
 };
 // clang-format on
 
+// When the program ends with the settings window open, saves its settings as
+// the window's Close does.
+void SaveSettingsAtExit();
+
 QM_CALLBACK(Enter_Main_Control_Window);
 QM_CALLBACK(Close_Config_Window);
 QM_CALLBACK(Set_Point_1_T1);

@@ -1,4 +1,5 @@
 #include "app/Quelmara.h"
+#include "app/Settings.h"
 #include "records/Records.h"
 
 using namespace ui;
@@ -37,6 +38,7 @@ int QuelmaraMain(int /*argc*/, char** /*argv*/) {
     DisplayPanel(Panels.hMainPanel);
     DisplayPanel(Panels.hStartPanel);
     RunUserInterface();
+    SaveSettingsAtExit();
     // The table images are the plant's record: rows not yet in one would be
     // lost with the program, however it ends.
     SaveTableAtExit();

@@ -38,7 +38,7 @@ struct ControlDef {
     double step = 1.0;
     int precision = 1;
     bool indicator = false;  // shows a value; the operator cannot change it
-    bool secret = false;     // what the operator types shows as dots
+    bool secret = false;     // the value shows as dots, typed or stored
 
     // switch
     std::string on_text = "ON", off_text = "OFF";

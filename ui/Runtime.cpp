@@ -83,6 +83,14 @@ int HidePanel(int panel) {
     return 0;
 }
 
+int GetPanelAttribute(int panel, int attribute, int& value) {
+    const Panel* p = E().FindPanel(panel);
+    if (p == nullptr) return kErrBadPanel;
+    if (attribute != ATTR_VISIBLE) return kErrBadAttribute;
+    value = p->shown ? 1 : 0;
+    return 0;
+}
+
 int RunUserInterface() { return E().RunLoop(); }
 
 int QuitUserInterface(int /*code*/) {

@@ -18,6 +18,8 @@ inline constexpr int ATTR_DIMMED = 500;
 inline constexpr int ATTR_INTERVAL = 1270;
 // Our own: a control that must stand out (int 0/1), drawn in alarm colours.
 inline constexpr int ATTR_ALERT = 20001;
+// Our own: a panel is shown (int 0/1).
+inline constexpr int ATTR_VISIBLE = 20002;
 
 inline constexpr int VAL_DOUBLE = 4;  // data type code of PlotStripChart
 
@@ -47,6 +49,8 @@ Point MakePoint(int column, int row);
 int LoadPanel(int parent, std::string_view file, int resource);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
+// ATTR_VISIBLE only.
+int GetPanelAttribute(int panel, int attribute, int& value);
 
 // Runs the event loop until QuitUserInterface is called; returns once the
 // callback that asked has returned.

@@ -4,6 +4,7 @@
 // across the axis and show whole.
 
 #include <QImage>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -138,6 +139,40 @@ TEST_F(ChartTest, AResizeDrawsTheWholeHistoryAsPointByPointAtThatSize) {
     for (int x = plot.left(); x <= plot.right(); ++x) {
         const QRgb c = a.pixel(x, row);
         EXPECT_TRUE(qBlue(c) > 150 && qRed(c) < 120) << "column " << x;
+    }
+}
+
+// What the screen shows after points painted one by one is what a whole paint
+// draws: before the first screen is full, where the newest point's end cap
+// stands inside the plot, and after it, with the time labels under the value
+// axis's foot.
+TEST_F(ChartTest, PointByPointTheScreenShowsWhatAWholePaintDraws) {
+    for (const int points : {2, 25, 59, 61, 100}) {
+        const int panel = Load();
+        ShowActive(panel);
+        ui::qt::ChartControl* chart = Chart(panel);
+        // From the window's backing store: a grab of the widget would paint it whole.
+        const auto onScreen = [&] {
+            QWidget* window = chart->window();
+            const QRect at(chart->mapTo(window, QPoint(0, 0)), chart->size());
+            return window->screen()
+                ->grabWindow(window->winId(), at.x(), at.y(), at.width(), at.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        plotted_ = 0;
+        Plot(panel, points, Wave, true);
+        const QImage byPoints = onScreen();
+        ASSERT_EQ(byPoints.size(), chart->size());
+        chart->Refresh();
+        chart->repaint();
+        const QImage whole = onScreen();
+        int differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differ += whole.pixel(x, y) != byPoints.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "pixels apart after " << points << " points";
+        ui::HidePanel(panel);
     }
 }
 

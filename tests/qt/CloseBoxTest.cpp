@@ -5,10 +5,14 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "app/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "ui/qt/OperatorInput.h"
 
 namespace {
 
@@ -94,6 +98,41 @@ TEST_F(CloseBoxTest, ClosingTheConfigurationWindowLocksTheGuardedInputs) {
         EXPECT_TRUE(setPoint->dimmed);
         EXPECT_FALSE(front->Find(config->handle, setPoint->def->number)->isEnabled());
     });
+}
+
+// The settings are saved when their window closes; the main window's close box
+// with it still open ends the program through the same save.
+TEST_F(CloseBoxTest, TheMainCloseBoxWithTheConfigurationWindowOpenKeepsItsSettings) {
+    const std::string settings =
+        "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 "
+        "10 10 5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 "
+        "100.0 100.0 0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 "
+        "0.0 0.1 0.1 0.1 0.1 0.1 0.1";
+    WriteFile("Qmstart.txt", "24681357");
+    WriteFile("Qmsys.txt", "1115432 1112345");  // control code 4321
+    WriteFile("Qmdll.txt", settings);
+    EXPECT_EQ(
+        RunProgram([&] {
+            auto number = [&](const char* panel, const char* constant) {
+                return Panel(panel)->FindByConstant(constant)->def->number;
+            };
+            const int start = Panel("STARTPANEL")->handle;
+            const int config = Panel("CONFIGPANEL")->handle;
+            using ui::qt::OperatorInput;
+            OperatorInput::Commit(start, number("STARTPANEL", "STARTPANEL_CODE"), 24681357);
+            OperatorInput::Press(start, number("STARTPANEL", "STARTPANEL_ENTER"));
+            ui::DisplayPanel(config);
+            OperatorInput::Commit(config, number("CONFIGPANEL", "CONFIGPANEL_CTRLCODE"), 4321);
+            ASSERT_TRUE(
+                OperatorInput::Commit(config, number("CONFIGPANEL", "CONFIGPANEL_MAXTEMP"), 190.0));
+            Window(Panel("MAINPANEL")->handle)->close();
+            EXPECT_TRUE(ui::Engine::Get().QuitRequested());
+        }),
+        0);
+    std::string saved = settings;
+    saved.replace(saved.find("140.0 200.0"), 11, "140.0 190.0");
+    std::ifstream file(dir / "Qmdll.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), saved);
 }
 
 TEST_F(CloseBoxTest, TheStartScreenIsTheMainPanelWithTheStartPanelOverIt) {

@@ -295,6 +295,21 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("STARTPANEL"))) < 0; }));
     }
 
+    // The entry field of a numeric control, and a spot at the start of its text.
+    QLineEdit* Edit(const std::string& panel, const std::string& constant) {
+        return front->Find(P(panel)->handle, C(panel, constant)->def->number)
+            ->findChild<QLineEdit*>();
+    }
+    QPoint TextStart(QWidget* w) {
+        return Area(Id(w->window())).topLeft() + w->mapTo(w->window(), QPoint(4, w->height() / 2));
+    }
+    // The number of the control that has the keyboard, or 0.
+    static int Focused() {
+        for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+            if (auto* control = dynamic_cast<ui::qt::ControlWidget*>(w)) return control->Number();
+        return 0;
+    }
+
     void Show(const std::string& panel) {
         ui::DisplayPanel(P(panel)->handle);
         ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0; })) << panel;
@@ -349,6 +364,7 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
         Xdo("key Return");
         QTest::qWait(200);
         EXPECT_TRUE(P("STARTPANEL")->shown);
+        EXPECT_EQ(field->displayText().indexOf('4'), -1) << "the code shows once committed";
         Xdo("key Return");
         EXPECT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "the second Enter";
         // Entered: the main panel's controls answer again.
@@ -357,6 +373,54 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
         Click(Centre("MAINPANEL", "MAINPANEL_MODE_T1"));
         EXPECT_TRUE(
             WaitFor([&] { return C("MAINPANEL", "MAINPANEL_MODE_T1")->int_value != before; }));
+    });
+}
+
+// A click into a field that holds 0, then typing: what was typed, not the 0
+// joined to it (12340, 20).
+TEST_F(DesktopTest, AClickIntoAFieldThenTypingGivesWhatWasTyped) {
+    RunProgram([&] {
+        QLineEdit* code = Edit("STARTPANEL", "STARTPANEL_CODE");
+        Click(TextStart(code));
+        ASSERT_TRUE(WaitFor([&] { return code->hasFocus(); }));
+        Xdo("type --delay 20 " + std::to_string(kStartCode));
+        Xdo("key Return");
+        ASSERT_TRUE(WaitFor([&] { return C("STARTPANEL", "STARTPANEL_CODE")->int_value != 0; }));
+        EXPECT_EQ(C("STARTPANEL", "STARTPANEL_CODE")->int_value, kStartCode);
+        Xdo("key Return");
+        ASSERT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "Enter, Enter enters";
+
+        ui::Control* time = C("MAINPANEL", "MAINPANEL_DURATION_T1");
+        QLineEdit* field = Edit("MAINPANEL", "MAINPANEL_DURATION_T1");
+        ASSERT_EQ(field->text(), "0");
+        Click(TextStart(field));
+        ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+        Xdo("type 2");
+        Xdo("key Return");
+        EXPECT_TRUE(WaitFor([&] { return time->int_value != 0; }));
+        EXPECT_EQ(time->int_value, 2);
+        EXPECT_EQ(field->text(), "2");
+    });
+}
+
+// Tab goes down a tank's column as the operator sets a treatment: the time
+// before the switch that starts it.
+TEST_F(DesktopTest, TabReachesATanksTimeBeforeItsTreatmentSwitch) {
+    RunProgram([&] {
+        Enter();
+        for (int t = 1; t <= 6; ++t) {
+            const std::string tank = "_T" + std::to_string(t);
+            auto number = [&](const std::string& name) {
+                return C("MAINPANEL", "MAINPANEL_" + name + tank)->def->number;
+            };
+            Click(TextStart(Edit("MAINPANEL", "MAINPANEL_OUTPUT" + tank)));
+            ASSERT_TRUE(WaitFor([&] { return Focused() == number("OUTPUT"); })) << tank;
+            for (const char* next : {"MODE", "DURATION", "SWITCH"}) {
+                Xdo("key Tab");
+                EXPECT_TRUE(WaitFor([&] { return Focused() == number(next); }))
+                    << "Tab to " << next << tank << ", the keyboard is at " << Focused();
+            }
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTableWidget>
@@ -30,7 +31,7 @@ namespace {
 using namespace qt_testing;
 
 constexpr int kDouble = 2, kInt = 3, kFloat = 4, kSwitch = 5, kButton = 6, kLed = 7, kText = 8,
-              kIndicator = 9, kTable = 10, kChart = 11, kOther = 12;
+              kIndicator = 9, kTable = 10, kChart = 11, kOther = 12, kCode = 13;
 
 std::string TestPanel() {
     return PanelToml(
@@ -56,7 +57,9 @@ std::string TestPanel() {
                     "label = \"Record\"\nrows = 30\ncolumns = 13\n", 220, 10, 370, 480) +
         ControlToml("P_CHART", kChart, "stripchart", "double",
                     "traces = 2\npoints_per_screen = 10\nhistory = 20\n", 220, 500, 370, 90) +
-        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260));
+        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260) +
+        ControlToml("P_CODE", kCode, "numeric", "int",
+                    "min = 0\nmax = 99999999\nsecret = true\ncallback = \"Record\"\n", 10, 290));
 }
 
 class WidgetTest : public QtFixture {
@@ -70,6 +73,12 @@ protected:
     ui::Control& Model(int number) { return *ui::Engine::Get().FindPanel(panel)->Find(number); }
     ui::qt::NumberField* Field(int number) {
         return Widget<ui::qt::NumericControl>(panel, number)->Field();
+    }
+    // The text the operator types into and clicks on.
+    QLineEdit* Edit(int number) {
+        QWidget* body = Widget<ui::qt::NumericControl>(panel, number)->Body();
+        auto* edit = qobject_cast<QLineEdit*>(body);
+        return edit != nullptr ? edit : body->findChild<QLineEdit*>();
     }
     void Type(ui::qt::NumberField* f, const QString& text) {
         f->setFocus();
@@ -125,6 +134,63 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"FocusLeavesUnchanged", nullptr, 0, 0, 10.0},
                     EntryCase{"NotANumberKeepsTheValue", "-", Qt::Key_Return, 0, 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click into a field holding a value, at the start of its text, then typing:
+// the field holds what was typed, not the old value joined to it, whether the
+// click gave it the keyboard or it had it already.
+TEST_F(WidgetTest, AClickIntoAFieldSelectsTheValueItHolds) {
+    ASSERT_EQ(ui::SetCtrlVal(panel, kInt, 7), 0);
+    ASSERT_EQ(ui::SetCtrlVal(panel, kCode, 1), 0);
+    const struct {
+        int number;
+        const char* typed;
+        double stored;
+    } cases[] = {{kDouble, "2", 2.0}, {kInt, "3", 3.0}, {kCode, "1234", 1234.0}};
+    for (const bool hadTheKeyboard : {false, true}) {
+        for (const auto& c : cases) {
+            QLineEdit* edit = Edit(c.number);
+            if (hadTheKeyboard)
+                edit->setFocus();
+            else
+                Field(kOther)->setFocus();
+            const QPoint start(3, edit->height() / 2);
+            QTest::mousePress(edit, Qt::LeftButton, {}, start);
+            QTest::mouseMove(edit, start + QPoint(1, 0));  // the hand trembles
+            QTest::mouseRelease(edit, Qt::LeftButton, {}, start + QPoint(1, 0));
+            ASSERT_TRUE(edit->hasFocus()) << c.number;
+            EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString()) << c.number;
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            // Into what the operator typed, a click places the cursor.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, start);
+            EXPECT_FALSE(edit->hasSelectedText()) << c.number;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(Model(c.number).Number(), c.stored) << c.number;
+            ASSERT_EQ(ui::SetCtrlVal(panel, c.number, 0), 0);
+        }
+    }
+}
+
+// A code is never on the screen: not while typed, nor once committed (a wrong
+// one stays in its field), nor what the system writes into the field.
+TEST_F(WidgetTest, ACodeShowsAsDotsWhateverItHolds) {
+    QLineEdit* edit = Edit(kCode);
+    const auto dotsOnly = [edit] {
+        return !edit->displayText().isEmpty() &&
+               !edit->displayText().contains(QRegularExpression("[0-9]"));
+    };
+    EXPECT_TRUE(dotsOnly()) << "the initial value";
+    edit->setFocus();
+    QTest::keyClicks(edit, "1112");
+    EXPECT_TRUE(dotsOnly()) << "typed";
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(Model(kCode).int_value, 1112);
+    EXPECT_TRUE(dotsOnly()) << "committed";
+    Field(kOther)->setFocus();
+    EXPECT_TRUE(dotsOnly()) << "left in its field";
+    ASSERT_EQ(ui::SetCtrlVal(panel, kCode, 88888888), 0);
+    EXPECT_TRUE(dotsOnly()) << "written by the system";
+    EXPECT_EQ(edit->displayText().size(), 8);
+}
 
 TEST_F(WidgetTest, NumericsShowTheirTypeAndPrecision) {
     EXPECT_EQ(Field(kInt)->text(), "0");

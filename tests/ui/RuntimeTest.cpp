@@ -150,6 +150,17 @@ TEST_F(RuntimeTest, NoCommitReachesADimmedControlOrAHiddenPanel) {
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(RuntimeTest, APanelTellsWhetherItIsShown) {
+    int shown = -1;
+    ASSERT_EQ(ui::GetPanelAttribute(panel, ui::ATTR_VISIBLE, shown), 0);
+    EXPECT_EQ(shown, 1);
+    ui::HidePanel(panel);
+    ASSERT_EQ(ui::GetPanelAttribute(panel, ui::ATTR_VISIBLE, shown), 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ui::GetPanelAttribute(panel, ui::ATTR_DIMMED, shown), ui::kErrBadAttribute);
+    EXPECT_EQ(ui::GetPanelAttribute(42, ui::ATTR_VISIBLE, shown), ui::kErrBadPanel);
+}
+
 TEST_F(RuntimeTest, APrintGroupBecomesOneJobAndALonePrintItsOwn) {
     ui::SetPrintAttributeEx(1310, 0);
     ui::SetPrintAttributeEx(1300, 1);

@@ -147,8 +147,11 @@ void ChartControl::CatchUp() {
     // The new columns, and a few before them where the new segments join the old.
     const qint64 from = Column(drawn_ - 1) - left + 1 - Reach();
     drawn_ = total;
+    // Up to the end cap of the newest point, which stands inside the image
+    // until the first screen is full.
     DrawColumns(static_cast<int>(std::max<qint64>(from, 0)),
-                static_cast<int>(Column(total - 1) - left), total);
+                static_cast<int>(std::min<qint64>(Column(total - 1) - left + Reach(), width - 1)),
+                total);
 }
 
 int ChartControl::Reach() const {
@@ -269,9 +272,10 @@ const ChartControl::CachedText& ChartControl::Text(qint64 second) const {
     return *it;
 }
 
-void ChartControl::DrawFrame(QPainter& p) {
+void ChartControl::DrawFrame(QPainter& p, const QRect& area) {
     const ControlDef& d = Def();
-    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setClipRect(area);
+    p.fillRect(area, palette().color(QPalette::Window));
     const QRect chart = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -279,11 +283,10 @@ void ChartControl::DrawFrame(QPainter& p) {
     p.drawRoundedRect(chart, 5, 5);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Look::Text());
-    if (!d.label.empty()) {
+    const QRect title(chart.left(), chart.top() + 6, chart.width(), plot_rect_.top() - chart.top());
+    if (!d.label.empty() && title.intersects(area)) {
         p.setFont(TitleFont());
-        p.drawText(
-            QRect(chart.left(), chart.top() + 6, chart.width(), plot_rect_.top() - chart.top()),
-            Qt::AlignHCenter | Qt::AlignTop, FromModelText(d.label));
+        p.drawText(title, Qt::AlignHCenter | Qt::AlignTop, FromModelText(d.label));
     }
     p.setFont(AxisFont());
     const QFontMetrics axis(AxisFont());
@@ -293,7 +296,8 @@ void ChartControl::DrawFrame(QPainter& p) {
             (plot_.isNull() ? 0.0 : std::floor(Row(ValueAt(d, i))) / devicePixelRatioF());
         const QRect box(chart.left(), qRound(y) - axis.height() / 2,
                         plot_rect_.left() - 6 - chart.left(), axis.height());
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, ValueText(ValueAt(d, i)));
+        if (box.intersects(area))
+            p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, ValueText(ValueAt(d, i)));
     }
     p.setPen(Look::FrameLine());
     p.setBrush(Qt::NoBrush);
@@ -301,12 +305,13 @@ void ChartControl::DrawFrame(QPainter& p) {
 
     // The legend, centred under the time labels.
     const QFontMetrics fm(LegendFont());
+    const int y = labels_rect_.bottom() + 6;
+    if (y > area.bottom()) return;
     const int box = fm.height() / 2 + 2, gap = 16;
     int width = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(d.traces); ++i)
         width += (i > 0 ? gap : 0) + box + 5 + fm.horizontalAdvance(TraceName(d, i));
     int x = chart.center().x() - width / 2;
-    const int y = labels_rect_.bottom() + 6;
     p.setFont(LegendFont());
     for (std::size_t i = 0; i < static_cast<std::size_t>(d.traces); ++i) {
         const QString name = TraceName(d, i);
@@ -325,11 +330,12 @@ void ChartControl::paintEvent(QPaintEvent* event) {
     CatchUp();
     QPainter p(this);
     // A new point repaints the plot and the labels; anything more (shown,
-    // resized) is a whole paint.
-    if (!plot_rect_.united(labels_rect_).contains(event->rect()))
-        DrawFrame(p);
-    else
-        p.fillRect(labels_rect_, Look::FrameFill());
+    // resized) is a whole paint. The band of the labels holds the lowest
+    // value label's foot and the plot's edge too: drawn again as a whole
+    // paint draws them.
+    p.save();
+    DrawFrame(p, plot_rect_.united(labels_rect_).contains(event->rect()) ? labels_rect_ : rect());
+    p.restore();
     if (!plot_.isNull()) DrawPlot(p);
     const qreal dpr = devicePixelRatioF();
     p.setFont(AxisFont());

@@ -66,7 +66,8 @@ private:
     void DrawPlot(QPainter& p) const;
     // How far into the columns before it a point's segment can draw.
     int Reach() const;
-    void DrawFrame(QPainter& p);
+    // Everything but the plot and the time labels, clipped to `area`.
+    void DrawFrame(QPainter& p, const QRect& area);
     QList<Label> Labels(qint64 total) const;
     const CachedText& Text(qint64 second) const;
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/qt/ClickSelectsAll.h"
+
 namespace ui::qt {
 namespace {
 
@@ -49,6 +51,7 @@ NumberField::NumberField(const Control& control, QWidget* parent)
         setProperty("indicator", true);
     } else {
         setFocusPolicy(Qt::StrongFocus);
+        new ClickSelectsAll(lineEdit());
     }
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();
@@ -67,6 +70,7 @@ void NumberField::ShowModelValue() {
     if (no_value_ != had)
         lineEdit()->setText(textFromValue(value()));  // the same number, another text
     edited_ = false;
+    lineEdit()->setModified(false);  // the stored value: a click selects it
     shown_ = v;
     shown_box_ = value();
 }

@@ -3,7 +3,7 @@
 // A numeric control (int, float or double): its label and its entry field,
 // or a read-only display when the panel file makes it an indicator. Tall
 // ones (the temperatures) show the number large, the label above it. A code
-// (secret) gets a field that shows dots while it is typed.
+// (secret) gets a field that shows only dots.
 
 #include "ui/qt/ControlWidget.h"
 

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 
+#include "ui/qt/ClickSelectsAll.h"
+
 namespace ui::qt {
 
 SecretField::SecretField(const Control& control, QWidget* parent)
@@ -13,15 +15,13 @@ SecretField::SecretField(const Control& control, QWidget* parent)
     setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,10}"), this));
     setFocusPolicy(Qt::StrongFocus);
     setProperty("secret", true);  // drawn as the other entry fields
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        edited_ = true;
-        setEchoMode(QLineEdit::Password);
-    });
+    setEchoMode(QLineEdit::Password);
+    new ClickSelectsAll(this);
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     ShowModelValue();
 }
 
 void SecretField::ShowModelValue() {
-    setEchoMode(QLineEdit::Normal);
     setText(QLocale::c().toString(control_.Number(), 'f',
                                   control_.def->type == ValueType::Int ? 0 : 1));
     edited_ = false;
@@ -36,8 +36,6 @@ void SecretField::Commit() {
 
 void SecretField::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        // Dots from the first key on, before it is drawn.
-        if (!event->text().isEmpty()) setEchoMode(QLineEdit::Password);
         QLineEdit::keyPressEvent(event);
         return;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The entry field of a numeric control that holds a code: what the operator
-// types shows as dots; what the model holds shows as it is. It commits as a
-// number field does: on Enter (also unchanged) and when focus moves on to
-// another control of the panel after the text was changed.
+// The entry field of a numeric control that holds a code: it shows dots for
+// whatever it holds, typed, committed or written by the system, so no code
+// (nor a wrong one a digit off) is ever on the screen. It commits as a number
+// field does: on Enter (also unchanged) and when focus moves on to another
+// control of the panel after the text was changed.
 
 #include <QLineEdit>
 #include <functional>
