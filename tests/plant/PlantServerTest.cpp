@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -164,6 +165,44 @@ TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
     modbus_close(poller);
     modbus_free(poller);
     for (int fd : idle) ::close(fd);
+}
+
+// Without a heartbeat, the outputs written drive the model from the first write.
+TEST(QuelmaraPlant, OutputsMoveTheModelWithoutAHeartbeat) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    const auto close = [](modbus_t* c) {
+        modbus_close(c);
+        modbus_free(c);
+    };
+    const std::unique_ptr<modbus_t, decltype(close)> ctx(modbus_new_tcp("127.0.0.1", port), close);
+    ASSERT_NE(ctx, nullptr);
+    modbus_set_response_timeout(ctx.get(), 1, 0);
+    ASSERT_EQ(modbus_connect(ctx.get()), 0);
+    // The twelve readings summed, in tenths of a degree F.
+    const auto sum = [&]() -> std::optional<int> {
+        std::uint16_t regs[12];
+        if (modbus_read_input_registers(ctx.get(), 0, 12, regs) != 12) return std::nullopt;
+        int total = 0;
+        for (std::uint16_t r : regs) total += static_cast<std::int16_t>(r);
+        return total;
+    };
+    const std::optional<int> before = sum();
+    ASSERT_TRUE(before);
+    const std::vector<std::uint16_t> full(6, 1000);
+    ASSERT_EQ(modbus_write_registers(ctx.get(), 0, 6, full.data()), 6);
+
+    // At 100 % the sum rises by about 2.7 F a second; noise and rounding move it
+    // by 4.8 F at most.
+    std::optional<int> after = before;
+    for (const auto began = Clock::now();
+         after && *after < *before + 60 && Clock::now() - began < 10s; after = sum())
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(after);
+    EXPECT_GE(*after - *before, 60) << "the tanks did not warm at 100 %";
+    EXPECT_EQ(ReadHolding(port, 6), full);
 }
 
 TEST(QuelmaraPlant, OutputsCountOnlyWhileTheHeartbeatChanges) {

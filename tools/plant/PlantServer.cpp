@@ -105,8 +105,12 @@ void PlantServer::ApplyOutputs() {
     model_.SetOutputs(percent);
 }
 
+// The outputs written always drive the model; the heartbeat only adds the watchdog.
 void PlantServer::WatchHeartbeat(Clock::time_point now) {
-    if (!heartbeat_) return;
+    if (!heartbeat_) {
+        ApplyOutputs();
+        return;
+    }
     const std::uint16_t value = map_->tab_registers[heartbeat_->address];
     if (value != beat_value_) {
         beat_value_ = value;
