@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "LoopThread.h"
 #include "PlantProcess.h"
+#include "tools/plant/PlantServer.h"
 
 namespace {
 
@@ -42,6 +43,24 @@ int Connect(int port) {
         return -1;
     }
     return fd;
+}
+
+struct ModbusClose {
+    void operator()(modbus_t* ctx) const {
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+};
+using ModbusClient = std::unique_ptr<modbus_t, ModbusClose>;
+
+// A libmodbus client of the test's own with a 1 s response timeout; null when
+// it cannot connect.
+ModbusClient ConnectModbus(int port) {
+    ModbusClient ctx(modbus_new_tcp("127.0.0.1", port));
+    if (ctx == nullptr) return ctx;
+    modbus_set_response_timeout(ctx.get(), 1, 0);
+    if (modbus_connect(ctx.get()) != 0) ctx.reset();
+    return ctx;
 }
 
 // The twelve input registers as mbpoll (Debian's Modbus master) reads them; empty
@@ -268,6 +287,28 @@ void Garble(std::stop_token stop, int port, int index, std::atomic<int>& rounds)
     }
 }
 
+// Polls as fast as the server answers, and connects again at once when closed
+// or refused.
+void Grab(std::stop_token stop, int port, int /*index*/, std::atomic<int>& rounds) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    modbus_set_response_timeout(ctx, 1, 0);
+    std::uint16_t regs[12];
+    bool connected = false;
+    while (!stop.stop_requested()) {
+        if (!connected) connected = modbus_connect(ctx) == 0;
+        if (connected && modbus_read_input_registers(ctx, 0, 12, regs) == 12) {
+            ++rounds;
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        if (connected) modbus_close(ctx);
+        connected = false;
+        std::this_thread::sleep_for(10ms);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
 struct Crowd {
     const char* name;
     int clients;
@@ -298,7 +339,8 @@ TEST_P(QuelmaraPlantCrowds, AnswerEveryPollOfASteadyClientWithin100Ms) {
 
 INSTANTIATE_TEST_SUITE_P(Beside, QuelmaraPlantCrowds,
                          ::testing::Values(Crowd{"four_stalling_writes", 4, &Stall, 16},
-                                           Crowd{"forty_sending_garbage", 40, &Garble, 200}),
+                                           Crowd{"forty_sending_garbage", 40, &Garble, 200},
+                                           Crowd{"sixteen_greedy_pollers", 16, &Grab, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A request that disagrees with itself, and the exception it gets.
@@ -359,20 +401,43 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"unknown_function", {1, 0x41, 0, 0}, kFunction}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A full table takes a newcomer only in place of a connection that has been
+// idle for more than twice its pace (1 s at least), the most overdue first.
+TEST(QuelmaraPlant, ANewcomerReplacesOnlyAConnectionOverdueAgainstItsPace) {
+    plant_test::Watchdog watchdog(60s);
+    int port = 0;
+    auto plant = StartPlant(port);
+    ASSERT_TRUE(plant);
+    std::vector<ModbusClient> table;
+    std::uint16_t regs[12];
+    const auto reads = [&](std::size_t i) {
+        return modbus_read_input_registers(table[i].get(), 0, 12, regs) == 12;
+    };
+    for (int i = 0; i < plant::PlantServer::kMaxClients; ++i) {
+        table.push_back(ConnectModbus(port));
+        ASSERT_NE(table.back(), nullptr) << "client " << i;
+        ASSERT_TRUE(reads(table.size() - 1)) << "client " << i;
+    }
+    EXPECT_EQ(MbpollReadings(port).size(), 0u) << "a newcomer replaced one that had just asked";
+
+    const std::size_t steady = table.size() - 1;
+    for (const auto began = Clock::now(); Clock::now() - began < 2300ms;) {
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(reads(steady));
+    }
+    EXPECT_EQ(MbpollReadings(port).size(), 12u) << "no idle connection gave way";
+    EXPECT_FALSE(reads(0)) << "the connection idle the longest was kept";
+    EXPECT_TRUE(reads(steady)) << "the connection polling steadily was replaced";
+}
+
 // Without a heartbeat, the outputs written drive the model from the first write.
 TEST(QuelmaraPlant, OutputsMoveTheModelWithoutAHeartbeat) {
     plant_test::Watchdog watchdog(60s);
     int port = 0;
     auto plant = StartPlant(port);
     ASSERT_TRUE(plant);
-    const auto close = [](modbus_t* c) {
-        modbus_close(c);
-        modbus_free(c);
-    };
-    const std::unique_ptr<modbus_t, decltype(close)> ctx(modbus_new_tcp("127.0.0.1", port), close);
+    const ModbusClient ctx = ConnectModbus(port);
     ASSERT_NE(ctx, nullptr);
-    modbus_set_response_timeout(ctx.get(), 1, 0);
-    ASSERT_EQ(modbus_connect(ctx.get()), 0);
     // The twelve readings summed, in tenths of a degree F.
     const auto sum = [&]() -> std::optional<int> {
         std::uint16_t regs[12];

@@ -208,22 +208,43 @@ void PlantServer::Accept(Clock::time_point now) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         if (static_cast<int>(clients_.size()) >= kMaxClients) {
-            // Full: one that never asked anything gives way first, then the one idle
-            // the longest, so that idle connections cannot lock out a client that polls.
-            auto idlest = std::min_element(
-                clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
-                    return std::pair(a.last_request.has_value(),
-                                     a.last_request.value_or(a.accepted)) <
-                           std::pair(b.last_request.has_value(),
-                                     b.last_request.value_or(b.accepted));
-                });
-            Close(*idlest);
-            clients_.erase(idlest);
+            const auto replaced = Replaceable(now);
+            if (replaced == clients_.end()) {
+                ::close(fd);  // every connection asks at its pace: the newcomer is refused
+                continue;
+            }
+            Close(*replaced);
+            clients_.erase(replaced);
         }
         Client& added = clients_.emplace_back();
         added.fd = fd;
         added.accepted = now;
     }
+}
+
+// The connection a newcomer may replace: the oldest one that has had its grace
+// and never sent a whole request, or else the one most overdue against its own
+// pace; none when every one asks as it has been asking.
+std::vector<PlantServer::Client>::iterator PlantServer::Replaceable(Clock::time_point now) {
+    auto silent = clients_.end();
+    for (auto c = clients_.begin(); c != clients_.end(); ++c)
+        if (!c->last_request && now - c->accepted >= kFirstRequestGrace &&
+            (silent == clients_.end() || c->accepted < silent->accepted))
+            silent = c;
+    if (silent != clients_.end()) return silent;
+    auto overdue = clients_.end();
+    double most = kOverdue;
+    for (auto c = clients_.begin(); c != clients_.end(); ++c) {
+        if (!c->last_request) continue;
+        const double paces =
+            std::chrono::duration<double>(now - *c->last_request) /
+            std::chrono::duration<double>(std::max<Clock::duration>(c->pace, kLeastPace));
+        if (paces > most) {
+            most = paces;
+            overdue = c;
+        }
+    }
+    return overdue;
 }
 
 // Takes in what has arrived and answers each request it completes; a partial one
@@ -251,6 +272,7 @@ void PlantServer::Read(Client& client, Clock::time_point now) {
         std::copy_n(client.partial.begin() + static_cast<std::ptrdiff_t>(used), length,
                     request.begin());
         used += static_cast<std::size_t>(length);
+        if (client.last_request) client.pace = std::max(client.pace, now - *client.last_request);
         client.last_request = now;
         answered = true;
         if (!Answer(client.fd, request.data(), length)) Close(client);

@@ -8,9 +8,10 @@
 // It serves up to kMaxClients connections at once and never waits on one of
 // them: it reads what has arrived, keeps a partial request per connection until
 // the rest is there (closing it when that takes longer than kRequestTimeLimit),
-// and answers each request once it is whole as its header counts it. A new
-// connection beyond the limit closes one that never asked anything, or else the
-// one idle the longest.
+// and answers each request once it is whole as its header counts it. A newcomer
+// to a full table replaces a connection that never sent a whole request, or else
+// one that has stopped asking at its own pace; when every one asks steadily, the
+// newcomer is refused.
 
 #include <array>
 #include <atomic>
@@ -41,6 +42,13 @@ class PlantServer {
 public:
     static constexpr int kMaxClients = 16;
     static constexpr std::chrono::milliseconds kRequestTimeLimit{1000};
+    // A new connection is not replaced before it has had this long to ask.
+    static constexpr std::chrono::milliseconds kFirstRequestGrace{100};
+    // A connection that asked is replaced only once it has been idle for more
+    // than kOverdue times its pace: the longest wait between two of its
+    // requests, and no less than kLeastPace.
+    static constexpr int kOverdue = 2;
+    static constexpr std::chrono::milliseconds kLeastPace{1000};
 
     // `address` is a dotted IPv4 address; port 0 takes a free port.
     static Result<std::unique_ptr<PlantServer>> Listen(const std::string& address, int port,
@@ -62,6 +70,7 @@ private:
         int fd = -1;  // -1 once closed
         Clock::time_point accepted;
         std::optional<Clock::time_point> last_request;   // its latest whole request
+        Clock::duration pace{};                          // longest wait between two requests
         std::optional<Clock::time_point> request_began;  // a request has partly arrived
         std::array<std::uint8_t, kLongestRequest> partial{};
         std::size_t held = 0;  // bytes of `partial` in use
@@ -71,6 +80,7 @@ private:
     void StepModel();
     int WaitMillis(Clock::time_point now) const;
     void Accept(Clock::time_point now);
+    std::vector<Client>::iterator Replaceable(Clock::time_point now);
     void Read(Client& client, Clock::time_point now);
     bool Answer(int fd, const std::uint8_t* request, int length);
     void Close(Client& client);
