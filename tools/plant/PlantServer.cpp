@@ -5,7 +5,6 @@
 #include <modbus.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,14 +19,81 @@
 namespace plant {
 namespace {
 
-// A Modbus TCP request begins with a 7-byte header whose bytes 4..5 count the
-// bytes after them.
+// A Modbus TCP request begins with a 7-byte header: transaction (0..1), protocol
+// (2..3, always 0), the count of the bytes after it (4..5) and the unit (6). The
+// function code follows.
+constexpr std::size_t kProtocolEnd = 4;
+constexpr std::size_t kLengthEnd = 6;
 constexpr int kHeaderLength = 7;
-constexpr int kLengthEnd = 6;
+constexpr int kFunction = 7;
 
-// At most this many pipelined requests of one client per turn, so that the
-// others get theirs.
-constexpr int kRequestsPerTurn = 8;
+// A backlog beyond the table, so that a burst of connections drops no SYN (the
+// client would wait a second to try again) and is refused at once instead.
+constexpr int kBacklog = 64;
+
+// The whole length of the request that `held` bytes begin: 0 while too little has
+// arrived to tell, -1 when they are no Modbus TCP request.
+int RequestLength(const std::uint8_t* bytes, std::size_t held) {
+    if (held >= kProtocolEnd && (bytes[2] != 0 || bytes[3] != 0)) return -1;
+    if (held < kLengthEnd) return 0;
+    const int length = (bytes[4] << 8) | bytes[5];
+    // At least a unit and a function code.
+    if (length < 2 || length > MODBUS_MAX_PDU_LENGTH + 1) return -1;
+    return static_cast<int>(kLengthEnd) + length;
+}
+
+int Word(const std::uint8_t* request, int at) { return (request[at] << 8) | request[at + 1]; }
+
+// The exception that a whole request gets before libmodbus sees it, or 0: its
+// length disagrees with its own fields, a count is out of range, or the function
+// is not served. libmodbus would read such a request past its end, or sleep and
+// flush the socket before refusing it, holding every other client meanwhile.
+// `request` lies in a zeroed buffer of the longest request.
+int Refusal(const std::uint8_t* request, int length) {
+    const int pdu = length - kHeaderLength;  // the function code and what follows
+    const auto count = [&](int at, int most) {
+        const int n = Word(request, at);
+        return n >= 1 && n <= most;
+    };
+    const int bytes = request[12];  // the byte count of a write of several
+    bool sound = false;
+    switch (request[kFunction]) {
+        case MODBUS_FC_READ_COILS:
+        case MODBUS_FC_READ_DISCRETE_INPUTS:
+            sound = pdu == 5 && count(10, MODBUS_MAX_READ_BITS);
+            break;
+        case MODBUS_FC_READ_HOLDING_REGISTERS:
+        case MODBUS_FC_READ_INPUT_REGISTERS:
+            sound = pdu == 5 && count(10, MODBUS_MAX_READ_REGISTERS);
+            break;
+        case MODBUS_FC_WRITE_SINGLE_COIL:
+        case MODBUS_FC_WRITE_SINGLE_REGISTER:
+            sound = pdu == 5;
+            break;
+        case MODBUS_FC_WRITE_MULTIPLE_COILS:
+            sound = count(10, MODBUS_MAX_WRITE_BITS) && bytes == (Word(request, 10) + 7) / 8 &&
+                    pdu == 6 + bytes;
+            break;
+        case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
+            sound = count(10, MODBUS_MAX_WRITE_REGISTERS) && bytes == 2 * Word(request, 10) &&
+                    pdu == 6 + bytes;
+            break;
+        case MODBUS_FC_REPORT_SLAVE_ID:
+            sound = pdu == 1;
+            break;
+        case MODBUS_FC_MASK_WRITE_REGISTER:
+            sound = pdu == 7;
+            break;
+        case MODBUS_FC_WRITE_AND_READ_REGISTERS:
+            sound = count(10, MODBUS_MAX_WR_READ_REGISTERS) &&
+                    count(14, MODBUS_MAX_WR_WRITE_REGISTERS) &&
+                    request[16] == 2 * Word(request, 14) && pdu == 10 + request[16];
+            break;
+        default:
+            return MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+    }
+    return sound ? 0 : MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+}
 
 }  // namespace
 
@@ -54,17 +120,10 @@ Result<std::unique_ptr<PlantServer>> PlantServer::Listen(const std::string& addr
     std::unique_ptr<PlantServer> server(new PlantServer(seed, heartbeat));
     server->ctx_ = modbus_new_tcp(address.c_str(), port);
     if (server->ctx_ == nullptr) return LastModbusError("setting up " + address);
-    // The whole request is in the socket before it is read, so a wait here means
-    // a request longer than its header says: give up at once rather than hold
-    // the other clients. With no byte timeout the indication timeout bounds the
-    // whole read.
-    if (modbus_set_indication_timeout(server->ctx_, 0, 50'000) != 0 ||
-        modbus_set_byte_timeout(server->ctx_, 0, 0) != 0)
-        return LastModbusError("setting the timeouts");
     const int holding = heartbeat ? std::max(kTankCount, heartbeat->address + 1) : kTankCount;
     server->map_ = modbus_mapping_new(0, 0, holding, kSensorCount);
     if (server->map_ == nullptr) return LastModbusError("allocating the registers");
-    server->listen_fd_ = modbus_tcp_listen(server->ctx_, PlantServer::kMaxClients);
+    server->listen_fd_ = modbus_tcp_listen(server->ctx_, kBacklog);
     if (server->listen_fd_ < 0)
         return LastModbusError("listening on " + address + ":" + std::to_string(port));
     const int flags = ::fcntl(server->listen_fd_, F_GETFL);
@@ -105,8 +164,12 @@ void PlantServer::ApplyOutputs() {
     model_.SetOutputs(percent);
 }
 
+// The outputs written always drive the model; the heartbeat only adds the watchdog.
 void PlantServer::WatchHeartbeat(Clock::time_point now) {
-    if (!heartbeat_) return;
+    if (!heartbeat_) {
+        ApplyOutputs();
+        return;
+    }
     const std::uint16_t value = map_->tab_registers[heartbeat_->address];
     if (value != beat_value_) {
         beat_value_ = value;
@@ -129,16 +192,6 @@ void PlantServer::Close(Client& client) {
     client.fd = -1;
 }
 
-void PlantServer::SetLowWater(Client& client, int bytes) {
-    if (client.low_water == bytes) return;
-    // Keeps poll from waking for every byte of a request that arrives in pieces.
-    if (::setsockopt(client.fd, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) != 0) {
-        Close(client);
-        return;
-    }
-    client.low_water = bytes;
-}
-
 int PlantServer::WaitMillis(Clock::time_point now) const {
     auto wait = std::chrono::milliseconds(100);
     for (const Client& c : clients_) {
@@ -151,71 +204,98 @@ int PlantServer::WaitMillis(Clock::time_point now) const {
 }
 
 void PlantServer::Accept(Clock::time_point now) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (fd >= FD_SETSIZE) {  // libmodbus waits on its socket with select
-        ::close(fd);
+    for (int i = 0; i < kBacklog; ++i) {
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (static_cast<int>(clients_.size()) >= kMaxClients) {
+            const auto replaced = Replaceable(now);
+            if (replaced == clients_.end()) {
+                ::close(fd);  // every connection asks at its pace: the newcomer is refused
+                continue;
+            }
+            Close(*replaced);
+            clients_.erase(replaced);
+        }
+        Client& added = clients_.emplace_back();
+        added.fd = fd;
+        added.accepted = now;
+    }
+}
+
+// The connection a newcomer may replace: the oldest one that has had its grace
+// and never sent a whole request, or else the one most overdue against its own
+// pace; none when every one asks as it has been asking.
+std::vector<PlantServer::Client>::iterator PlantServer::Replaceable(Clock::time_point now) {
+    auto silent = clients_.end();
+    for (auto c = clients_.begin(); c != clients_.end(); ++c)
+        if (!c->last_request && now - c->accepted >= kFirstRequestGrace &&
+            (silent == clients_.end() || c->accepted < silent->accepted))
+            silent = c;
+    if (silent != clients_.end()) return silent;
+    auto overdue = clients_.end();
+    double most = kOverdue;
+    for (auto c = clients_.begin(); c != clients_.end(); ++c) {
+        if (!c->last_request) continue;
+        const double paces =
+            std::chrono::duration<double>(now - *c->last_request) /
+            std::chrono::duration<double>(std::max<Clock::duration>(c->pace, kLeastPace));
+        if (paces > most) {
+            most = paces;
+            overdue = c;
+        }
+    }
+    return overdue;
+}
+
+// Takes in what has arrived and answers each request it completes; a partial one
+// stays with the connection until the rest arrives.
+void PlantServer::Read(Client& client, Clock::time_point now) {
+    static_assert(kLongestRequest == MODBUS_TCP_MAX_ADU_LENGTH);
+    const ssize_t got = ::recv(client.fd, client.partial.data() + client.held,
+                               client.partial.size() - client.held, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0) {
+        Close(client);  // gone, or failed
         return;
     }
-    if (static_cast<int>(clients_.size()) >= kMaxClients) {
-        // Full: one that never asked anything gives way first, then the one idle
-        // the longest, so that idle connections cannot lock out a client that polls.
-        auto idlest = std::min_element(
-            clients_.begin(), clients_.end(), [](const Client& a, const Client& b) {
-                return std::pair(a.answered, a.last_seen) < std::pair(b.answered, b.last_seen);
-            });
-        Close(*idlest);
-        clients_.erase(idlest);
+    client.held += static_cast<std::size_t>(got);
+    std::size_t used = 0;
+    bool answered = false;
+    while (client.fd >= 0) {
+        const int length = RequestLength(client.partial.data() + used, client.held - used);
+        if (length < 0) {
+            Close(client);  // not a Modbus TCP request
+            return;
+        }
+        if (length == 0 || client.held - used < static_cast<std::size_t>(length)) break;
+        std::array<std::uint8_t, kLongestRequest> request{};
+        std::copy_n(client.partial.begin() + static_cast<std::ptrdiff_t>(used), length,
+                    request.begin());
+        used += static_cast<std::size_t>(length);
+        if (client.last_request) client.pace = std::max(client.pace, now - *client.last_request);
+        client.last_request = now;
+        answered = true;
+        if (!Answer(client.fd, request.data(), length)) Close(client);
     }
-    clients_.push_back(Client{fd, now, false, std::nullopt, 1});
-}
-
-// Answers the requests that have arrived whole; leaves a partial one in the
-// socket until the rest is there, unless the client will send no more.
-void PlantServer::Read(Client& client, bool hung_up, Clock::time_point now) {
-    for (int turn = 0; turn < kRequestsPerTurn && client.fd >= 0; ++turn) {
-        std::uint8_t head[MODBUS_TCP_MAX_ADU_LENGTH];
-        const ssize_t got = ::recv(client.fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-        if (got <= 0) {
-            Close(client);  // gone, or failed
-            return;
-        }
-        int whole = kHeaderLength;
-        if (got >= kLengthEnd) {
-            const int length = (head[4] << 8) | head[5];
-            if (length < 2 || length > MODBUS_TCP_MAX_ADU_LENGTH - kLengthEnd) {
-                Close(client);  // not a Modbus TCP request
-                return;
-            }
-            whole = kLengthEnd + length;
-        }
-        if (got < whole && hung_up) {
-            Close(client);
-            return;
-        }
-        if (got < whole) {
-            if (!client.request_began) client.request_began = now;
-            SetLowWater(client, whole);
-            return;
-        }
-        SetLowWater(client, 1);
+    if (client.fd < 0) return;
+    std::copy(client.partial.begin() + static_cast<std::ptrdiff_t>(used),
+              client.partial.begin() + static_cast<std::ptrdiff_t>(client.held),
+              client.partial.begin());
+    client.held -= used;
+    if (client.held == 0)
         client.request_began.reset();
-        client.last_seen = now;
-        client.answered = true;
-        if (client.fd < 0 || !Answer(client.fd)) Close(client);
-    }
+    else if (answered || !client.request_began)
+        client.request_began = now;
 }
 
-bool PlantServer::Answer(int fd) {
-    std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+bool PlantServer::Answer(int fd, const std::uint8_t* request, int length) {
+    StepModel();  // answer with the plant as it is now
     modbus_set_socket(ctx_, fd);
-    const int length = modbus_receive(ctx_, query);
-    if (length < 0) return false;  // a request that cannot be parsed
-    if (length == 0) return true;  // not for this server
-    StepModel();                   // answer with the plant as it is now
     // The socket does not block: a client that does not read its replies is closed.
-    if (modbus_reply(ctx_, query, length, map_) < 0) return false;
+    const int refusal = Refusal(request, length);
+    const int sent = refusal != 0 ? modbus_reply_exception(ctx_, request, refusal)
+                                  : modbus_reply(ctx_, request, length, map_);
+    if (sent < 0) return false;
     WatchHeartbeat(Clock::now());
     return true;
 }
@@ -224,15 +304,13 @@ Result<void> PlantServer::Serve(const std::atomic<bool>& stop) {
     std::vector<pollfd> ready;
     while (!stop) {
         ready.assign(1, pollfd{listen_fd_, POLLIN, 0});
-        for (const Client& c : clients_) ready.push_back(pollfd{c.fd, POLLIN | POLLRDHUP, 0});
+        for (const Client& c : clients_) ready.push_back(pollfd{c.fd, POLLIN, 0});
         const int n = ::poll(ready.data(), ready.size(), WaitMillis(Clock::now()));
         if (n < 0 && errno != EINTR) return LastModbusError("waiting for requests");
         StepModel();
         const auto now = Clock::now();
         for (std::size_t i = 1; n > 0 && i < ready.size(); ++i)
-            if (ready[i].revents != 0)
-                Read(clients_[i - 1], (ready[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0,
-                     now);
+            if (ready[i].revents != 0) Read(clients_[i - 1], now);
         for (Client& c : clients_)
             if (c.request_began && now - *c.request_began >= kRequestTimeLimit) Close(c);
         std::erase_if(clients_, [](const Client& c) { return c.fd < 0; });

@@ -6,11 +6,14 @@
 // by the steady clock while the server runs.
 //
 // It serves up to kMaxClients connections at once and never waits on one of
-// them: a request is answered only once it has arrived whole, a request that
-// does not arrive whole within kRequestTimeLimit closes its connection, and a
-// new connection beyond the limit closes one that never asked anything, or else
-// the one idle the longest.
+// them: it reads what has arrived, keeps a partial request per connection until
+// the rest is there (closing it when that takes longer than kRequestTimeLimit),
+// and answers each request once it is whole as its header counts it. A newcomer
+// to a full table replaces a connection that never sent a whole request, or else
+// one that has stopped asking at its own pace; when every one asks steadily, the
+// newcomer is refused.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -39,6 +42,13 @@ class PlantServer {
 public:
     static constexpr int kMaxClients = 16;
     static constexpr std::chrono::milliseconds kRequestTimeLimit{1000};
+    // A new connection is not replaced before it has had this long to ask.
+    static constexpr std::chrono::milliseconds kFirstRequestGrace{100};
+    // A connection that asked is replaced only once it has been idle for more
+    // than kOverdue times its pace: the longest wait between two of its
+    // requests, and no less than kLeastPace.
+    static constexpr int kOverdue = 2;
+    static constexpr std::chrono::milliseconds kLeastPace{1000};
 
     // `address` is a dotted IPv4 address; port 0 takes a free port.
     static Result<std::unique_ptr<PlantServer>> Listen(const std::string& address, int port,
@@ -54,23 +64,26 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kLongestRequest = 260;  // a Modbus TCP frame at most
 
     struct Client {
-        int fd = -1;                                     // -1 once closed
-        Clock::time_point last_seen;                     // accepted, or its latest request answered
-        bool answered = false;                           // has made a request
+        int fd = -1;  // -1 once closed
+        Clock::time_point accepted;
+        std::optional<Clock::time_point> last_request;   // its latest whole request
+        Clock::duration pace{};                          // longest wait between two requests
         std::optional<Clock::time_point> request_began;  // a request has partly arrived
-        int low_water = 1;  // bytes the socket holds before it reads as ready
+        std::array<std::uint8_t, kLongestRequest> partial{};
+        std::size_t held = 0;  // bytes of `partial` in use
     };
 
     PlantServer(std::uint64_t seed, std::optional<Heartbeat> heartbeat);
     void StepModel();
     int WaitMillis(Clock::time_point now) const;
     void Accept(Clock::time_point now);
-    void Read(Client& client, bool hung_up, Clock::time_point now);
-    bool Answer(int fd);
+    std::vector<Client>::iterator Replaceable(Clock::time_point now);
+    void Read(Client& client, Clock::time_point now);
+    bool Answer(int fd, const std::uint8_t* request, int length);
     void Close(Client& client);
-    void SetLowWater(Client& client, int bytes);
     void WatchHeartbeat(Clock::time_point now);
     void ApplyOutputs();
 
