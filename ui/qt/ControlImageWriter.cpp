@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -54,22 +55,27 @@ bool ControlImageWriter::WriteControlImage(const Panel& panel, const Control& co
     if (::lstat(path.c_str(), &st) == 0) return failure_ = "a file is in its place", false;
     // Written under a temporary name in the folder and renamed only once
     // written, flushed and closed: a failed write leaves no partial image.
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(image.convertToFormat(QImage::Format_RGB888)))
+        return failure_ = "the image cannot be made", false;
     QSaveFile file(QFile::decodeName(path.c_str()));
-    auto failed = [&](const QString& why) {
-        failure_ = why.toStdString();
+    auto failed = [&] {
+        failure_ = file.errorString().toStdString();
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+    // Unbuffered, so that a failed write says why at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
     // Never writable by others whatever the umask.
     if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                              QFile::ReadOther))
-        return failed(file.errorString());
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        return failed(file.error() != QFileDevice::NoError ? file.errorString()
-                                                           : writer.errorString());
-    if (!file.commit()) return failed(file.errorString());
+        return failed();
+    // A write cut short by a full disk says why only when written on.
+    for (qint64 at = 0, n = 0; at < bmp.size(); at += n)
+        if ((n = file.write(bmp.constData() + at, bmp.size() - at)) <= 0) return failed();
+    if (!file.commit()) return failed();
     return true;
 }
 
