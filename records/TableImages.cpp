@@ -199,6 +199,7 @@ void Save(KeptImage image) {
     kept.push_back(std::move(image));
     WriteKept();
     if (!kept.empty() && kept.back().path == path) {
+        kept.back().late = true;
         std::fprintf(stderr,
                      "Table image could not be written: %s: %s; kept to be written later "
                      "(%zu waiting)\n",
