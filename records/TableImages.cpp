@@ -141,6 +141,9 @@ void SyncJournal() {
 }
 
 void AppendToJournal(const std::string& line) {
+    // After a row that could not be added, the journal is whole again only
+    // when written anew.
+    if (journalFailed) return SyncJournal();
     const int fd = ::open(kJournal, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     // On the disk with each row: a power cut loses no row already written.
@@ -198,7 +201,8 @@ void Save(KeptImage image) {
     const std::string path = image.path;
     kept.push_back(std::move(image));
     WriteKept();
-    if (!kept.empty() && kept.back().path == path) {
+    // In order: whatever is still kept, the new image is too.
+    if (!kept.empty()) {
         kept.back().late = true;
         std::fprintf(stderr,
                      "Table image could not be written: %s: %s; kept to be written later "
@@ -335,10 +339,7 @@ void WriteJournalOfLastRun() {
     for (const KeptImage& image : found) rows += image.Rows();
     std::fprintf(stderr, "%s: %s of the last run not yet written; writing them first\n", kJournal,
                  Count(found.size(), rows).c_str());
-    for (KeptImage& image : found) {
-        if (kept.size() >= kMostKept) break;
-        kept.push_back(std::move(image));
-    }
+    for (KeptImage& image : found) kept.push_back(std::move(image));
     WriteKept();
     SyncJournal();
 }

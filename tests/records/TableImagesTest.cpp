@@ -121,6 +121,22 @@ TEST_F(TableImagesTest, TheJournalHoldsEveryRowThatNoWrittenImageHolds) {
     EXPECT_EQ(Lines(journal, "table"), 1) << journal;
 }
 
+TEST_F(TableImagesTest, AJournalThatCouldNotBeWrittenIsWrittenWholeWithTheNextRow) {
+    fs::create_directory(kJournal);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        ImprimeValoresEnLaTabla();
+        AvanzaTabla();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(said, "Qmrows.txt could not be written: "), 1) << said;
+
+    fs::remove(kJournal);
+    ImprimeValoresEnLaTabla();
+    AvanzaTabla();
+    EXPECT_EQ(Lines(Read(kJournal), "row\t"), 3);
+}
+
 // What the program holds when it is killed: a kept image and open rows.
 TEST_F(TableImagesTest, TheNextStartWritesTheJournalsImagesNamedByTheirOwnTime) {
     images.fail = true;
