@@ -101,6 +101,41 @@ TEST_P(KeptImagesTest, AreAllWrittenInOrderUnderTheirOwnNamesWithEveryRow) {
 INSTANTIATE_TEST_SUITE_P(Then, KeptImagesTest,
                          ::testing::Values(Then::NextSave, Then::AMinuteLater, Then::Exit));
 
+struct Obstacle {
+    const char* what;
+    void (*make)();
+    const char* reason;
+};
+
+class ObstacleTest : public TableImagesTest, public ::testing::WithParamInterface<Obstacle> {};
+
+TEST_P(ObstacleTest, TheImageWaitsWithTheReasonUntilTheObstacleIsGone) {
+    GetParam().make();
+    const std::time_t kept = SaveTable(kStart, 2);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_NE(Notice().find(std::string(": ") + GetParam().reason), std::string::npos) << Notice();
+
+    std::error_code ec;
+    fs::remove("c:/Respaldo de Tratamientos", ec);
+    fs::remove("c:", ec);
+    const std::time_t next = SaveTable(kStart + 10, 1);
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].path, TableImagePath(kept));
+    EXPECT_EQ(written[1].path, TableImagePath(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InThePlaceOfTheFolder, ObstacleTest,
+    ::testing::Values(Obstacle{"a file", [] { std::ofstream("c:") << "not a folder"; },
+                               "Not a directory"},
+                      Obstacle{"a link to nowhere",
+                               [] {
+                                   fs::create_directory("c:");
+                                   fs::create_symlink("nowhere", "c:/Respaldo de Tratamientos");
+                               },
+                               "No such file or directory"}));
+
 TEST_F(TableImagesTest, TheJournalHoldsEveryRowThatNoWrittenImageHolds) {
     SaveTable(kStart, 2);
     EXPECT_FALSE(fs::exists(kJournal)) << "emptied once its image is written";
