@@ -35,7 +35,9 @@ void Show() {
 }  // namespace
 
 void SetNotice(Notice which, std::string text) {
-    TheBoard().texts.at(Index(which)) = std::move(text);
+    std::optional<std::string>& held = TheBoard().texts.at(Index(which));
+    if (held == text) return;  // said on every beep or save: no redraw
+    held = std::move(text);
     Show();
 }
 

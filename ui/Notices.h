@@ -27,7 +27,8 @@ std::string NoticeText();
 // The text of one notice; empty when it is not shown.
 std::string NoticeOf(Notice which);
 
-// For the engine: a panel was loaded; every notice is dropped.
+// For the engine: shows the notices on a panel just loaded, if it holds the
+// line; drops every notice (a fresh run-time).
 void ShowNoticesOn(Panel& loaded);
 void DropNotices();
 

@@ -5,6 +5,7 @@
 // The CUPS test runs it.
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 
 #include "ui/Engine.h"
@@ -33,7 +34,10 @@ int main(int argc, char** argv) {
         "");
     ui::SetPrintAttributeEx(1310, 1);
     if (recorder.jobs.size() != 1) return 1;
-    if (argc == 3 && !ui::qt::PrintDocument(recorder.jobs[0]).WritePdf(argv[2], "Quelmara"))
+    QFile reference(QString::fromLocal8Bit(argc == 3 ? argv[2] : ""));
+    if (argc == 3 &&
+        (!reference.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+         !ui::qt::PrintDocument(recorder.jobs[0]).WritePdf(reference, "Quelmara").isEmpty()))
         return 1;
     printer.Submit(recorder.jobs[0]);
     printer.WaitIdle(std::chrono::seconds(60));

@@ -12,11 +12,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "tests/support/SmallDisk.h"
 #include "tools/scenario/Images.h"
+#include "ui/Notices.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/PrintDocument.h"
 #include "ui/qt/QtBeeper.h"
@@ -177,7 +181,96 @@ protected:
         return QDir(QString::fromStdString((dir / "spool").string()))
             .entryList({"*.pdf"}, QDir::Files);
     }
+    QString Spool() const { return QString::fromStdString((dir / "spool").string()); }
 };
+
+// An `lp` of the test's own, first in PATH: it takes every job but those for
+// QmRefuses.
+class FakeLp {
+public:
+    explicit FakeLp(const fs::path& bin) : saved_(std::getenv("PATH")) {
+        fs::create_directories(bin);
+        const fs::path lp = bin / "lp";
+        std::ofstream(lp)
+            << "#!/bin/sh\n"
+               "[ \"$2\" = QmRefuses ] && { echo 'QmRefuses is not accepting jobs' >&2; "
+               "exit 1; }\nexit 0\n";
+        fs::permissions(lp, fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + saved_).c_str(), 1);
+    }
+    ~FakeLp() { setenv("PATH", saved_.c_str(), 1); }
+    FakeLp(const FakeLp&) = delete;
+    FakeLp& operator=(const FakeLp&) = delete;
+
+private:
+    std::string saved_;
+};
+
+struct KeptCase {
+    const char* name;
+    const char* printer;  // empty: no printer
+    const char* notice;   // before the spool folder
+};
+
+class KeptJobTest : public PrinterTest, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptJobTest, TheMainPanelNamesTheFolderUntilALaterJobIsPrinted) {
+    const FakeLp lp(dir / "bin");
+    ui::qt::QtPrinter printer(Spool());
+    printer.SetPrinterLookup([] { return QString::fromUtf8(GetParam().printer); });
+    testing::internal::CaptureStderr();
+    printer.Submit(Job());
+    printer.WaitIdle(std::chrono::seconds(20));
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Print), GetParam().notice + Spool().toStdString());
+    printer.SetPrinterLookup([] { return QStringLiteral("QmTakes"); });
+    printer.Submit(Job());
+    printer.WaitIdle(std::chrono::seconds(20));
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Print), "") << console;
+    EXPECT_EQ(Spooled().size(), 1);  // the job not printed stays
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, KeptJobTest,
+    testing::Values(KeptCase{"NoPrinter", "", "No printer: print job kept as PDF in "},
+                    KeptCase{"Refused", "QmRefuses",
+                             "Not printed on QmRefuses: print job kept as PDF in "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Free room on the spool's disk when the job comes: none, or a page, part of
+// the PDF (some 6.5 KB).
+class FullSpoolTest : public PrinterTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FullSpoolTest, AReportThatDoesNotFitIsSaidLostAndLeavesNoFile) {
+    testing_support::SmallDisk disk(dir / "disk");
+    if (const std::string why = disk.Mount(); !why.empty()) GTEST_SKIP() << why;
+    const QString spool = QString::fromStdString((disk.Path() / "spool").string());
+    ui::qt::QtPrinter printer(spool);
+    printer.SetPrinterLookup([] { return QString(); });
+    testing::internal::CaptureStderr();
+    printer.Submit(Job());  // the folder made, a report whole
+    disk.Fill(GetParam());
+    printer.Submit(Job());
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QDir(spool).entryList(QDir::Files | QDir::Hidden).size(), 1) << console;
+    EXPECT_NE(console.find("cannot be written (No space left on device)"), std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("saved as", console.find("cannot be written")), std::string::npos)
+        << console;
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Print), "Print job lost: no PDF can be written in " +
+                                                   spool.toStdString() +
+                                                   " (No space left on device)");
+    disk.Free();
+    testing::internal::CaptureStderr();
+    printer.Submit(Job());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QDir(spool).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Print),
+              "No printer: print job kept as PDF in " + spool.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, FullSpoolTest, testing::Values(0, 4096),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWhere) {
     ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
@@ -258,6 +351,7 @@ TEST(BeeperTest, WithoutASoundDeviceTheBellRingsAndTheConsoleSaysSoOnce) {
     for (int i = 0; i < 3; ++i) beeper.Beep();
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(beeper.Warned());
+    EXPECT_EQ(ui::NoticeOf(ui::Notice::Sound), "No sound output: alarms are silent");
     const std::string line = "alarms cannot sound";
     const auto first = console.find(line);
     ASSERT_NE(first, std::string::npos) << console;

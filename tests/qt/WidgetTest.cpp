@@ -10,7 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#include "app/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "tests/qt/QtProgramFixture.h"
+#include "ui/Notices.h"
 #include "ui/qt/ButtonControl.h"
 #include "ui/qt/ChartControl.h"
 #include "ui/qt/LedControl.h"
@@ -389,6 +392,43 @@ TEST_F(WidgetTest, AWindowShownWhileTheOperatorTypesDoesNotTakeTheHalfTypedValue
     QTest::keyClicks(Field(kDouble), "0");
     QTest::keyClick(Field(kDouble), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(e.FindPanel(panel)->Find(kDouble)->real_value, 150.0);
+}
+
+using NoticeLineTest = QtProgramFixture;
+
+TEST_F(NoticeLineTest, EveryNoticeShowsWholeInTheMainPanelsHeaderOverNoOtherControl) {
+    ui::Panel& main = *ui::Engine::Get().FindPanel(Panels.hMainPanel);
+    const ui::ControlDef& line = *main.FindByConstant("MAINPANEL_NOTICES")->def;
+    const QRect room(line.x, line.y, line.width, line.height);
+    for (const ui::Control& c : main.controls) {
+        const ui::ControlDef& d = *c.def;
+        if (&d == &line || d.kind == ui::ControlKind::Timer) continue;
+        EXPECT_FALSE(room.intersects(QRect(d.x, d.y, d.width, d.height))) << d.constant;
+    }
+    auto* text = dynamic_cast<ui::qt::TextControl*>(front->Find(main.handle, line.number));
+    ASSERT_NE(text, nullptr);
+    const QStringList notices = {
+        "Not printed on Printer-Treatment-Hall: print job kept as PDF in "
+        "/home/operator/quelmara/spool",
+        "No sound output: alarms are silent",
+        "Table image not written: 2 pending in /home/operator/quelmara (No space left on device)"};
+    for (qsizetype shown = 1; shown <= notices.size(); ++shown) {
+        ui::SetNotice(ui::Notice::Print, notices[0].toStdString());
+        if (shown > 1) ui::SetNotice(ui::Notice::Sound, notices[1].toStdString());
+        if (shown > 2) ui::SetNotice(ui::Notice::TableImage, notices[2].toStdString());
+        EXPECT_EQ(text->Shown(), notices.mid(0, shown).join('\n'));
+        const QFontMetrics metrics(text->Body()->font());
+        EXPECT_GE(text->Body()->font().pixelSize(), 9) << shown;
+        EXPECT_LE(metrics.lineSpacing() * shown, line.height) << shown;
+        for (const QString& notice : notices.mid(0, shown))
+            EXPECT_LE(metrics.horizontalAdvance(notice), text->Body()->contentsRect().width())
+                << notice.toStdString();
+        const QImage image = text->Body()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(1, image.height() / 2), ui::qt::Look::LampOn("red"));
+    }
+    for (ui::Notice n : {ui::Notice::Print, ui::Notice::Sound, ui::Notice::TableImage})
+        ui::ClearNotice(n);
+    EXPECT_EQ(text->Shown(), "");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "ui/qt/PrintDocument.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <algorithm>
 
 #include "ui/qt/ModelText.h"
@@ -35,18 +38,22 @@ PrintDocument::PrintDocument(const PrintJob& job) {
     }
 }
 
-bool PrintDocument::WritePdf(const QString& path, const QString& title) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(title);
+QByteArray PrintDocument::Pdf(const QString& title) const {
+    // Laid out in memory: what reaches the file is then written and checked
+    // as a whole, so a full disk cannot pass for a saved report.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    QPdfWriter printer(&buffer);
+    printer.setResolution(1200);
+    printer.setTitle(title);
     printer.setCreator("Quelmara");
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    if (!painter.begin(&printer)) return {};
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     // The largest size up to 10 pt at which the longest line fits the width.
     qsizetype longest = 1;
     for (const QString& line : lines_) longest = std::max(longest, line.size());
@@ -79,7 +86,29 @@ bool PrintDocument::WritePdf(const QString& path, const QString& title) const {
         painter.drawText(QPointF(0, y), line);
         y += step;
     }
-    return painter.end();
+    if (!painter.end()) return {};
+    return bytes;
+}
+
+QString PrintDocument::WritePdf(QFile& file, const QString& title) const {
+    const QByteArray pdf = Pdf(title);
+    QString fault;
+    // A short write is taken up again: the next one says why it fell short.
+    qint64 written = 0;
+    while (!pdf.isEmpty() && written < pdf.size()) {
+        const qint64 n = file.write(pdf.constData() + written, pdf.size() - written);
+        if (n <= 0) break;
+        written += n;
+    }
+    if (pdf.isEmpty())
+        fault = QStringLiteral("the page could not be laid out");
+    else if (written < pdf.size() || !file.flush())
+        fault = file.errorString();
+    else if (file.size() != pdf.size())
+        fault = QStringLiteral("%1 bytes of %2 are in the file").arg(file.size()).arg(pdf.size());
+    file.close();
+    if (fault.isEmpty() && file.error() != QFileDevice::NoError) fault = file.errorString();
+    return fault;
 }
 
 }  // namespace ui::qt

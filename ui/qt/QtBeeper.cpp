@@ -11,6 +11,8 @@
 #include <iostream>
 #include <numbers>
 
+#include "ui/Notices.h"
+
 namespace ui::qt {
 namespace {
 
@@ -57,8 +59,21 @@ QByteArray ToneWav() {
 }  // namespace
 
 QtBeeper::QtBeeper() {
+    // Say it at start, before any alarm needs it, and again when an output
+    // comes or goes.
+    QObject::connect(&devices_, &QMediaDevices::audioOutputsChanged, &devices_,
+                     [this] { Check(); });
+    Check();
+}
+
+void QtBeeper::Check() {
     LoadTone();
-    if (!Audible()) WarnOnce();  // say it at start, before any alarm needs it
+    if (Audible()) {
+        ClearNotice(Notice::Sound);
+        return;
+    }
+    SetNotice(Notice::Sound, "No sound output: alarms are silent");
+    WarnOnce();
 }
 
 void QtBeeper::LoadTone() {
@@ -78,14 +93,13 @@ bool QtBeeper::Audible() const {
 }
 
 void QtBeeper::Beep() {
-    LoadTone();  // an output may have been plugged in since the start
+    Check();  // an output may have been plugged in since the start
     if (Audible()) {
         effect_->setAudioDevice(QMediaDevices::defaultAudioOutput());
         effect_->play();  // returns at once; the tone plays on its own
         return;
     }
     QApplication::beep();
-    WarnOnce();
 }
 
 void QtBeeper::WarnOnce() {

@@ -13,10 +13,13 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "ui/DataFile.h"
 #include "ui/Engine.h"
+#include "ui/Notices.h"
 #include "ui/qt/PrintDocument.h"
 
 namespace ui::qt {
@@ -56,30 +59,60 @@ QString QtPrinter::NextSpoolPath() const {
 
 void QtPrinter::Submit(PrintJob job) {
     const PrintDocument document(job);
+    const QString folder = QFileInfo(spool_).absoluteFilePath();
     // The reports are the plant's records: the others may neither change nor
     // read them, whatever the umask.
     if (!MakeFolders(QFile::encodeName(spool_).toStdString(), 0750)) {
-        Say(QStringLiteral("Print job could not be printed: the spool folder %1 cannot be made")
-                .arg(QFileInfo(spool_).absoluteFilePath()));
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        Say(QStringLiteral(
+                "Print job could not be printed: the spool folder %1 cannot be made (%2)")
+                .arg(folder, why));
+        SetNotice(Notice::Print,
+                  QStringLiteral("Print job lost: the spool folder %1 cannot be made (%2)")
+                      .arg(folder, why)
+                      .toStdString());
         return;
     }
     const QString pdf = NextSpoolPath();
     const QString where = QFileInfo(pdf).absoluteFilePath();
-    const int made =
-        ::open(QFile::encodeName(pdf).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
-    if (made >= 0) ::close(made);
-    if (made < 0 || !document.WritePdf(pdf, QStringLiteral("Quelmara"))) {
-        if (made >= 0) QFile::remove(pdf);
-        Say(QStringLiteral("Print job could not be printed: %1 cannot be written").arg(where));
+    const QByteArray name = QFile::encodeName(pdf);
+    const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    QString fault;
+    if (made < 0) {
+        fault = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        QFile file;
+        if (file.open(made, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+            fault = document.WritePdf(file, QStringLiteral("Quelmara"));
+        } else {
+            fault = file.errorString();
+            ::close(made);
+        }
+        if (!fault.isEmpty()) ::unlink(name.constData());  // no empty or partial report is left
+    }
+    if (!fault.isEmpty()) {
+        Say(QStringLiteral("Print job could not be printed: %1 cannot be written (%2)")
+                .arg(where, fault));
+        SetNotice(Notice::Print, QStringLiteral("Print job lost: no PDF can be written in %1 (%2)")
+                                     .arg(folder, fault)
+                                     .toStdString());
         return;
     }
     const QString printer = lookup_ ? lookup_() : QString();
     if (printer.isEmpty()) {
         Say(QStringLiteral("Print job could not be printed: no printer is available; saved as %1")
                 .arg(where));
+        Kept(QStringLiteral("No printer"), where);
         return;
     }
     Send(printer, pdf);
+}
+
+void QtPrinter::Kept(const QString& why, const QString& pdf) {
+    SetNotice(Notice::Print, QStringLiteral("%1: print job kept as PDF in %2")
+                                 .arg(why, QFileInfo(pdf).absolutePath())
+                                 .toStdString());
 }
 
 void QtPrinter::Send(const QString& printer, const QString& pdf) {
@@ -91,10 +124,12 @@ void QtPrinter::Send(const QString& printer, const QString& pdf) {
         lp->deleteLater();
         if (fault.isEmpty()) {
             QFile::remove(where);  // CUPS holds the job now
+            ClearNotice(Notice::Print);
             return;
         }
         Say(QStringLiteral("Print job could not be printed on %1 (%2); saved as %3")
                 .arg(printer, fault, where));
+        Kept(QStringLiteral("Not printed on ") + printer, where);
     };
     connect(lp, &QProcess::finished, this, [lp, finish](int code, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && code == 0) {

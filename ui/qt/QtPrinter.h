@@ -1,10 +1,12 @@
 #pragma once
 
-// Printing: each print job is laid out as one PDF (Qt Print Support) in the
-// spool folder and handed to the default CUPS printer with `lp`, which runs
-// beside the loop and never stalls it. With no printer, or when CUPS refuses
-// or does not answer, the PDF stays in the spool folder and the console says
-// so: no record is lost. A job that CUPS took is removed from the spool.
+// Printing: each print job is laid out as one PDF in the spool folder and
+// handed to the default CUPS printer with `lp`, which runs beside the loop and
+// never stalls it. With no printer, or when CUPS refuses or does not answer,
+// the PDF stays in the spool folder and the console and the main panel's
+// notice say so: no record is lost. A PDF that cannot be written whole (a full
+// disk) is removed, and said to be lost. A job that CUPS took is removed from
+// the spool, and the notice goes.
 
 #include <QObject>
 #include <QString>
@@ -38,6 +40,8 @@ public:
 private:
     QString NextSpoolPath() const;
     void Send(const QString& printer, const QString& pdf);
+    // The notice of a job kept in the spool folder as `pdf`, not printed for `why`.
+    static void Kept(const QString& why, const QString& pdf);
 
     QString spool_;
     std::function<QString()> lookup_;

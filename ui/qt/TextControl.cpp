@@ -54,11 +54,15 @@ void TextControl::Refresh() {
 }
 
 void TextControl::RefreshAlert() {
+    // A new style sheet puts back the font the label had before the text was
+    // fitted: the fitted one is kept.
+    const QFont fitted = value_->font();
     value_->setStyleSheet(
         Model().alert
             ? QStringLiteral("QLabel { background: %1; color: white; padding-left: 4px; }")
                   .arg(Look::LampOn("red").name())
             : QString());
+    value_->setFont(fitted);
 }
 
 QString TextControl::Shown() const { return value_->text(); }
