@@ -1,18 +1,20 @@
 // Table images on a real folder that cannot take them for a while: a folder
 // on a read-only file system, then writable again, and a full disk. Each
-// folder is a small tmpfs of the test's own, so the test needs to be able to
-// mount one (root); it is skipped otherwise.
+// folder is a small tmpfs of the test's own (SmallDisk), so the test is skipped
+// where none can be mounted.
 
 #include <sys/mount.h>
 
 #include <QImage>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Quelmara.h"
 #include "records/Records.h"
 #include "tests/qt/QtProgramFixture.h"
+#include "tests/support/SmallDisk.h"
 #include "ui/Notices.h"
 #include "ui/qt/ControlImageWriter.h"
 
@@ -28,20 +30,19 @@ protected:
     void SetUp() override {
         QtProgramFixture::SetUp();
         folder = dir / "c:/Respaldo de Tratamientos";
-        fs::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
-                         << "): the test needs root";
-        mounted = true;
+        // Room for no table image (one is 2.3 MB).
+        disk.emplace(folder, 1 << 20);
+        if (const std::string why = disk->Mount(); !why.empty()) GTEST_SKIP() << why;
         ui::Engine::Get().SetImages(&writer);
     }
     void TearDown() override {
         ui::Engine::Get().SetImages(nullptr);
-        if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+        disk.reset();
         QtProgramFixture::TearDown();
     }
-    void Remount(unsigned long flags, const char* options) {
-        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | flags, options), 0)
+    // Read-only or writable again, with room for every image.
+    void Remount(unsigned long readOnly) {
+        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | readOnly, "size=64m"), 0)
             << std::strerror(errno);
     }
 
@@ -91,20 +92,20 @@ protected:
     }
 
     fs::path folder;
-    bool mounted = false;
+    std::optional<testing_support::SmallDisk> disk;
     ui::qt::ControlImageWriter writer{front.get()};
     std::vector<QImage> pictures;
 };
 
 TEST_F(KeptImagesTest, AReadOnlyFolderMadeWritableAgainGetsEveryImageUnderItsOwnName) {
-    Remount(MS_RDONLY, "size=64m");
+    Remount(MS_RDONLY);
     std::vector<std::time_t> saves{SaveTable(kStart, 3), SaveTable(kStart + 30, 29)};
     EXPECT_TRUE(Files().empty());
     EXPECT_EQ(ui::NoticeOf(ui::Notice::TableImage),
               "Table images not written: 2 table images (32 rows) waiting for c:/Respaldo de "
               "Tratamientos/: Read-only file system");
 
-    Remount(0, "size=64m");
+    Remount(0);
     Advance(60);
     ExpectWritten(saves);
 }
@@ -116,7 +117,7 @@ TEST_F(KeptImagesTest, AFullDiskLeavesNoPartOfAnImageAndTheImageComesWhenThereIs
               std::string::npos)
         << ui::NoticeOf(ui::Notice::TableImage);
 
-    Remount(0, "size=64m");
+    Remount(0);
     saves.push_back(SaveTable(kStart + 10, 1));
     ExpectWritten(saves);
 }
