@@ -288,14 +288,15 @@ void WriteJournalOfLastRun() {
     journalFailed = boundSaid = false;
     const DataFileText file = ReadDataFile(kJournal, kJournalLimit);
     if (file.status == DataFileText::Status::Missing) return;
-    if (file.status != DataFileText::Status::Read) {
-        // Kept aside for whoever can read it; this run keeps a journal of its own.
+    // What cannot be read is kept aside for whoever can; this run keeps a
+    // journal of its own.
+    auto keepAside = [](const std::string& why) {
         const std::string aside = std::string(kJournal) + ".bad";
-        std::fprintf(stderr, "%s cannot be read (%s); it is kept as %s\n", kJournal,
-                     file.why.c_str(), aside.c_str());
+        std::fprintf(stderr, "%s %s; it is kept as %s\n", kJournal, why.c_str(), aside.c_str());
         std::rename(kJournal, aside.c_str());
-        return;
-    }
+    };
+    if (file.status != DataFileText::Status::Read)
+        return keepAside("cannot be read (" + file.why + ")");
     std::vector<KeptImage> found;
     KeptImage open;
     open.late = true;
@@ -312,7 +313,7 @@ void WriteJournalOfLastRun() {
         } else if (f[0] == "row" && f.size() == 2 + kTableColumns) {
             char* stop = nullptr;
             const long long t = std::strtoll(f[1].c_str(), &stop, 10);
-            if (*stop != '\0' || block->Rows() == kTableRows) {
+            if (f[1].empty() || *stop != '\0' || block->Rows() == kTableRows) {
                 ++damaged;
                 continue;
             }
@@ -324,7 +325,7 @@ void WriteJournalOfLastRun() {
     }
     // A row cut short by the end of the program is no row.
     if (at < file.text.size()) ++damaged;
-    if (damaged > 0) std::fprintf(stderr, "%s: %d damaged lines left out\n", kJournal, damaged);
+    if (damaged > 0) keepAside("has " + std::to_string(damaged) + " damaged lines, left out");
     // The open table is named by the time of its last row, as its save would
     // have named it then.
     if (open.Rows() > 0) {

@@ -218,8 +218,11 @@ TEST_F(TableImagesTest, DamagedJournalLinesAndARowCutShortAreLeftOut) {
     EXPECT_EQ(images.saved[0].path, TableImagePath(1199523800));
     EXPECT_EQ(images.saved[0].Cell(1, 2), "Sat Jan  5 09:03:20 2008\n");
     EXPECT_EQ(images.saved[0].Cell(1, 3), " ");
-    EXPECT_NE(said.find("Qmrows.txt: 2 damaged lines left out"), std::string::npos) << said;
+    EXPECT_NE(said.find("Qmrows.txt has 2 damaged lines, left out; it is kept as Qmrows.txt.bad"),
+              std::string::npos)
+        << said;
     EXPECT_FALSE(fs::exists(kJournal));
+    EXPECT_EQ(Read("Qmrows.txt.bad").substr(0, row.size()), row);
 }
 
 TEST_F(TableImagesTest, AHundredImagesAreKeptAndTheBoundIsSaid) {
