@@ -74,13 +74,23 @@ case "$mode" in
     ;;
   display)
     command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-    xpid=$!
+    # Servers starting beside this one may take its display number first; a
+    # fresh start then picks another.
     number=
-    for _ in $(seq 100); do
-      number=$(head -n 1 display.txt 2>/dev/null | grep -E '^[0-9]+$')
-      [ -n "$number" ] && break
-      sleep 0.1
+    for _ in 1 2 3; do
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
+      xpid=$!
+      for _ in $(seq 100); do
+        number=$(head -n 1 display.txt 2>/dev/null | grep -E '^[0-9]+$')
+        [ -n "$number" ] && break
+        kill -0 "$xpid" 2>/dev/null || break
+        sleep 0.1
+      done
+      [ -n "$number" ] && kill -0 "$xpid" 2>/dev/null && break
+      kill -KILL "$xpid" 2>/dev/null
+      wait "$xpid" 2>/dev/null
+      xpid=
+      number=
     done
     [ -n "$number" ] || fail "Xvfb did not start"
     export QT_QPA_PLATFORM=xcb DISPLAY=":$number"
