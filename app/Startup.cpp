@@ -34,6 +34,8 @@ int QuelmaraMain(int /*argc*/, char** /*argv*/) {
     Panels.hSparePanel1 = LoadPanel(kMainParent, kPanelFile, SPAREPANEL1);
     Panels.hAlarmTminPanel = LoadPanel(kMainParent, kPanelFile, ALARMTMINPANEL);
     Panels.hSparePanel2 = LoadPanel(kMainParent, kPanelFile, SPAREPANEL2);
+    // Rows that a killed run or a power cut left without an image come first.
+    WriteJournalOfLastRun();
 
     DisplayPanel(Panels.hMainPanel);
     DisplayPanel(Panels.hStartPanel);

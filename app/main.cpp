@@ -12,12 +12,14 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/Quelmara.h"
 #include "control/Control.h"
 #include "plant/PlantLink.h"
+#include "records/Records.h"
 #include "ui/Engine.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/FrontEnd.h"
@@ -82,6 +84,23 @@ std::chrono::milliseconds RideThrough(const plant::Result<plant::LinkSettings>& 
                                                      : control::kDefaultRideThrough;
 }
 
+// Qt ends the program with exit(1) when its connection to the display breaks
+// (a logout, a stopped or crashed X server), from inside the event loop, so
+// the end of main never comes. It says so first; the table is saved then, while
+// everything still stands, drawn from its contents without the display.
+QtMessageHandler qtMessages = nullptr;
+
+void SaveOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qtMessages != nullptr) qtMessages(type, context, text);
+    static bool saved = false;
+    ui::Engine& engine = ui::Engine::Get();
+    if (saved || !engine.Running() || !text.startsWith("The X11 connection broke")) return;
+    saved = true;
+    std::fprintf(stderr, "The display was lost: the table is saved and the program ends\n");
+    engine.SetPopups(nullptr);  // a message could be neither shown nor answered
+    SaveTableAtExit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +129,7 @@ int main(int argc, char** argv) {
     engine.SetDataDir(QUELMARA_DATA_DIR);
     RegisterQuelmaraCallbacks();
     const auto quitSignals = QuitOnSignals();
+    qtMessages = qInstallMessageHandler(SaveOnLostDisplay);
 
     const auto link = plant::LoadLinkSettings(plant::kLinkSettingsFile);
     control::SetRideThrough(RideThrough(link));

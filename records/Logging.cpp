@@ -37,6 +37,7 @@ void TomaMuestra() {
 
 QM_CALLBACK(Printer_And_Tab_Time) {
     if (event != EVENT_TIMER_TICK) return 0;
+    RetryTableImages();
     const std::time_t Reloj = CurrentTime();
     std::tm HMS{};
     if (localtime_r(&Reloj, &HMS) == nullptr) return 0;

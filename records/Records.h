@@ -28,6 +28,9 @@ void SalvaTabla();
 // At the end of the program: saves the table as SalvaTabla does when it holds
 // rows written since the last save, and does nothing otherwise.
 void SaveTableAtExit();
+// At start, with the panels loaded: begins with no image kept and writes the
+// images of the rows that the journal of the last run holds and no image does.
+void WriteJournalOfLastRun();
 void TomaMuestra();
 void ImprimirenImpresora();
 // Prints the heading and the event's lines as one print group.

@@ -74,6 +74,7 @@ void ImprimeValoresEnLaTabla() {
 }
 
 void AvanzaTabla() {
+    JournalRow(Table.contadortabla + 1);
     if (Table.contadortabla != kLastRow)
         ++Table.contadortabla;
     else
@@ -84,10 +85,10 @@ void SalvaTabla() {
     const int c = Table.contadortabla;
     std::time_t& slot = Table.HFT[static_cast<std::size_t>(c)];
     slot = CurrentTime();
-    // The run-time makes the folder, keeps an earlier image of the same name
-    // and says on the console when the image could not be written; the table
-    // is blanked either way.
-    SaveCtrlDisplayToFile(Panels.hTablePanel, TABLEPANEL_TABLE, 1, -1, -1, TableImagePath(slot));
+    // The run-time makes the folder and keeps an earlier image of the same
+    // name; an image that cannot be written now is kept and written later.
+    // The table is blanked either way.
+    SaveTableImage(TableImagePath(slot), slot);
     for (int row = 1; row <= kTableRows; ++row)
         for (int column = 1; column <= kTableColumns; ++column)
             SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, MakePoint(column, row), " ");
@@ -97,4 +98,5 @@ void SalvaTabla() {
 void SaveTableAtExit() {
     // Rows 1 to contadortabla are the ones no image holds yet.
     if (Table.contadortabla > 0) SalvaTabla();
+    TableImagesAtExit();
 }

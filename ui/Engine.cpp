@@ -1,9 +1,11 @@
 #include "ui/Engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -466,19 +468,31 @@ int Engine::SaveImage(const Panel& panel, const Control& control, bool withLabel
     namespace fs = std::filesystem;
     fs::path path{std::string(pathText)};
     std::error_code ec;
+    image_failure_.clear();
+    image_path_ = path.string();
     // The records are never the others' to change, whatever the umask.
-    if (path.has_parent_path()) MakeFolders(path.parent_path().string(), 0755);
-    // Two saves in one second must not replace the earlier image.
-    const fs::path stem = path.parent_path() / path.stem();
-    const std::string ext = path.extension().string();
-    for (int n = 2; fs::exists(path, ec) && n < 10000; ++n)
-        path = fs::path(stem.string() + "-" + std::to_string(n) + ext);
-    if (images_ == nullptr || fs::exists(path, ec) ||
-        !images_->WriteControlImage(panel, control, withLabel, path.string())) {
-        std::cerr << "Table image could not be written: " << path.string() << '\n';
+    if (path.has_parent_path() && !MakeFolders(path.parent_path().string(), 0755)) {
+        image_failure_ = std::strerror(errno);
         return kErrService;
     }
-    return 0;
+    // Two saves in one second must not replace the earlier image; a link at
+    // the name, even one to nowhere, holds the name too.
+    const fs::path stem = path.parent_path() / path.stem();
+    const std::string ext = path.extension().string();
+    auto taken = [&](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
+    for (int n = 2; taken(path) && n < 10000; ++n)
+        path = fs::path(stem.string() + "-" + std::to_string(n) + ext);
+    image_path_ = path.string();
+    if (images_ == nullptr) {
+        image_failure_ = "no image writer";
+    } else if (taken(path)) {
+        image_failure_ = "every name of that second is taken";
+    } else if (!images_->WriteControlImage(panel, control, withLabel, path.string())) {
+        image_failure_ = images_->Failure();
+    } else {
+        return 0;
+    }
+    return kErrService;
 }
 
 void Engine::Reset() {

@@ -112,8 +112,13 @@ public:
     void Print(std::string_view text);
     void Beep();
     void Popup(std::string_view title, std::string_view message);
+    // Writes the control's image under `path` (or `path` with a suffix when
+    // the name is taken). On failure ImageFailure() says why and
+    // ImageFailedPath() names the file that could not be written.
     int SaveImage(const Panel& panel, const Control& control, bool withLabel,
                   std::string_view path);
+    const std::string& ImageFailure() const { return image_failure_; }
+    const std::string& ImageFailedPath() const { return image_path_; }
     void ArmTimer(Control& timer);
     std::string ResolvePanelFile(std::string_view file) const;
 
@@ -144,6 +149,8 @@ private:
 
     bool quit_requested_ = false;
     bool running_ = false;
+
+    std::string image_failure_, image_path_;
 
     std::map<int, int> print_attributes_;
     std::optional<PrintJob> print_group_;

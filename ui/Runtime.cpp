@@ -286,8 +286,26 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int /*height
                           std::string_view path) {
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
-    return E().SaveImage(*t.panel, *t.control, includeLabel != 0, path);
+    const int result = E().SaveImage(*t.panel, *t.control, includeLabel != 0, path);
+    if (result != 0)
+        std::cerr << "Table image could not be written: " << E().ImageFailedPath() << ": "
+                  << E().ImageFailure() << '\n';
+    return result;
 }
+
+int SaveTableImageToFile(int panel, int control, int includeLabel,
+                         const std::vector<std::string>& cells, std::string_view path) {
+    Target t = Find(panel, control);
+    if (t.error != 0) return t.error;
+    if (t.control->def->kind != ControlKind::Table) return kErrWrongType;
+    if (cells.size() > t.control->cells.size()) return kErrBadArgument;
+    Control copy = *t.control;
+    for (std::size_t i = 0; i < copy.cells.size(); ++i)
+        copy.cells[i] = i < cells.size() ? cells[i] : std::string(" ");
+    return E().SaveImage(*t.panel, copy, includeLabel != 0, path);
+}
+
+std::string ImageFailure() { return E().ImageFailure(); }
 
 std::time_t CurrentTime() {
     const Micros now = E().GetClock().WallNow();

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -93,6 +94,13 @@ void SystemBeep();
 // Writes the control's image (with its label when includeLabel is 1) as BMP.
 int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width,
                           std::string_view path);
+// Our own: writes the image of a table control as SaveCtrlDisplayToFile does,
+// but drawn holding `cells` (row-major; the cells after them blank) instead of
+// its own, and says nothing on the console: a table kept to be written later.
+int SaveTableImageToFile(int panel, int control, int includeLabel,
+                         const std::vector<std::string>& cells, std::string_view path);
+// Why the last image could not be written.
+std::string ImageFailure();
 
 // The run-time's clock: the system never reads the wall clock itself.
 std::time_t CurrentTime();

@@ -77,6 +77,8 @@ public:
     // `path`, which does not exist yet. Returns false when it could not.
     virtual bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
                                    const std::string& path) = 0;
+    // Why the last write failed, for the operator.
+    virtual std::string Failure() const { return "the image could not be written"; }
 };
 
 class RecordingPrinter final : public PrintService {

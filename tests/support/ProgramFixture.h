@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/Quelmara.h"
+#include "records/Records.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testing_support {
@@ -40,6 +41,7 @@ public:
         Codes = AccessCodes{};
         RegisterQuelmaraCallbacks();
         LoadPanels();
+        WriteJournalOfLastRun();
     }
 
     // The fifteen panels in the order main loads them; the main panel shown.

@@ -30,6 +30,7 @@ public:
         }
         return writer_.WriteControlImage(panel, control, withLabel, path);
     }
+    std::string Failure() const override { return writer_.Failure(); }
 
 private:
     std::unique_ptr<QApplication> app_;

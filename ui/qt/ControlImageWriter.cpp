@@ -1,9 +1,15 @@
 #include "ui/qt/ControlImageWriter.h"
 
+#include <sys/stat.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "ui/qt/ControlFactory.h"
@@ -15,9 +21,12 @@ namespace ui::qt {
 
 QImage ControlImageWriter::Render(const Panel& panel, const Control& control,
                                   bool withLabel) const {
-    if (front_ != nullptr) front_->Flush();  // the image shows the model as it is now
     ControlWidget* widget =
         front_ != nullptr ? front_->Find(panel.handle, control.def->number) : nullptr;
+    // A copy of the control (a table kept to be written later) is drawn from
+    // the copy, not from what the screen shows now.
+    if (widget != nullptr && &widget->Model() != &control) widget = nullptr;
+    if (widget != nullptr) front_->Flush();  // the image shows the model as it is now
     std::unique_ptr<ControlWidget> built;
     if (widget == nullptr) {
         built.reset(MakeControlWidget(panel, control, nullptr));
@@ -37,18 +46,37 @@ QImage ControlImageWriter::Render(const Panel& panel, const Control& control,
 
 bool ControlImageWriter::WriteControlImage(const Panel& panel, const Control& control,
                                            bool withLabel, const std::string& path) {
+    failure_.clear();
     const QImage image = Render(panel, control, withLabel);
-    if (image.isNull()) return false;
-    // A new file only, not through a link, and never writable by others
-    // whatever the umask.
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+    if (image.isNull()) return failure_ = "the table cannot be drawn", false;
+    // A new file only: nothing already at the name, not even a link to nowhere
+    // (the save would write where it leads).
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return failure_ = "a file is in its place", false;
+    // Written under a temporary name in the folder and renamed only once
+    // written, flushed and closed: a failed write leaves no partial image.
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(image.convertToFormat(QImage::Format_RGB888)))
+        return failure_ = "the image cannot be made", false;
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    auto failed = [&] {
+        failure_ = file.errorString().toStdString();
+        file.cancelWriting();
         return false;
-    QImageWriter writer(&file, "bmp");
-    if (writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.flush()) return true;
-    file.remove();
-    return false;
+    };
+    // Unbuffered, so that a failed write says why at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
+    // Never writable by others whatever the umask.
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                             QFile::ReadOther))
+        return failed();
+    // A write cut short by a full disk says why only when written on.
+    for (qint64 at = 0, n = 0; at < bmp.size(); at += n)
+        if ((n = file.write(bmp.constData() + at, bmp.size() - at)) <= 0) return failed();
+    if (!file.commit()) return failed();
+    return true;
 }
 
 }  // namespace ui::qt

@@ -19,12 +19,14 @@ public:
 
     bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
                            const std::string& path) override;
+    std::string Failure() const override { return failure_; }
 
     // The picture alone, for tests.
     QImage Render(const Panel& panel, const Control& control, bool withLabel) const;
 
 private:
     FrontEnd* front_;
+    std::string failure_;
 };
 
 }  // namespace ui::qt
