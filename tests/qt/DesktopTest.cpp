@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -424,7 +425,7 @@ TEST_F(DesktopTest, AlarmErrorAndChartPanelsOpenInPlacesOfTheirOwn) {
     });
 }
 
-TEST_F(DesktopTest, AnAlarmShownAgainNeitherComesBackOnTopNorTakesTheKeyboard) {
+TEST_F(DesktopTest, AnAlarmShownAgainStaysOnTopWithoutTakingTheKeyboard) {
     RunProgram([&] {
         Enter();
         Show("CONFIGPANEL");
@@ -434,15 +435,73 @@ TEST_F(DesktopTest, AnAlarmShownAgainNeitherComesBackOnTopNorTakesTheKeyboard) {
         const Wid alarm = Id(Win("ALARMTMAXPANEL")), config = Id(Win("CONFIGPANEL"));
         EXPECT_GT(StackIndex(alarm), StackIndex(config)) << "a new alarm comes up on top";
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow()) << "the alarm took the keyboard";
-        // The operator goes on in the configuration window: it comes over the alarm...
+        // The operator goes on in the configuration window: the alarm stays over it...
         Click({Frame(config).center().x(), Frame(config).top() + 8});
-        ASSERT_TRUE(WaitFor([&] { return StackIndex(config) > StackIndex(alarm); }));
-        // ...and stays there on the next control ticks.
+        QTest::qWait(300);
+        EXPECT_GT(StackIndex(alarm), StackIndex(config));
+        // ...and the next control ticks leave the keyboard where it is.
         for (int tick = 0; tick < 3; ++tick) ui::DisplayPanel(P("ALARMTMAXPANEL")->handle);
         QTest::qWait(300);
-        EXPECT_GT(StackIndex(config), StackIndex(alarm));
+        EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow());
+        EXPECT_GT(StackIndex(alarm), StackIndex(config));
     });
 }
+
+// Whatever the operator clicks in a window, no alarm or error panel goes
+// under it, and no control of the window lies under one of them.
+class AlarmsInViewTest : public DesktopTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
+    const std::string window = GetParam();
+    RunProgram([&] {
+        Enter();
+        Show(window);
+        for (const char* p : kAlerts) Show(p);
+        const Wid id = Id(Win(window));
+        std::vector<QRect> inputs;
+        for (const ui::Control& c : P(window)->controls) {
+            const ui::ControlDef& d = *c.def;
+            if (d.kind == ui::ControlKind::Switch || d.kind == ui::ControlKind::Button ||
+                (d.kind == ui::ControlKind::Numeric && !d.indicator))
+                inputs.push_back(OnScreen(window, d));
+        }
+        const QRect area = Area(id), frame = Frame(id);
+        const std::vector<QPoint> clicks = {
+            {frame.center().x(), frame.top() + 8},  // the title bar or heading
+            area.center(),                          // the body
+            {area.left() + area.width() / 4, area.top() + area.height() / 3},
+            OnScreen(window, *P(window)->controls.front().def)
+                .center(),  // a frame, a chart, a grid
+        };
+        for (const QPoint& at : clicks) {
+            Click(at);
+            QTest::qWait(250);
+            ASSERT_TRUE(P(window)->shown) << "a click closed it";
+            for (const char* a : kAlerts) {
+                const Wid alert = Id(Win(a));
+                const QRect r = Frame(alert);
+                for (const Wid other : {id, Id(Main())})
+                    EXPECT_TRUE(StackIndex(other) < StackIndex(alert) ||
+                                !Frame(other).intersects(r))
+                        << a << " went under a window after a click at " << at.x() << "," << at.y();
+                for (const QRect& input : inputs)
+                    EXPECT_FALSE(input.intersects(r)) << a << " covers a control of " << window;
+            }
+            for (const char* a : kAlerts)
+                EXPECT_FALSE(Win(a)->isActiveWindow()) << a << " took the keyboard";
+        }
+        const ui::Control* close = &*std::find_if(
+            P(window)->controls.begin(), P(window)->controls.end(),
+            [&](const ui::Control& c) { return c.def->number == Win(window)->CloseButton(); });
+        for (const char* a : kAlerts)
+            EXPECT_FALSE(OnScreen(window, *close->def).intersects(Frame(Id(Win(a)))))
+                << a << " covers the Close button";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AlarmsInViewTest,
+                         testing::Values("TABLEPANEL", "CONFIGPANEL", "GRAPHPANELT1",
+                                         "GRAPHPANELT6"));
 
 class Desktop : public testing::Environment {
 public:

@@ -40,6 +40,8 @@ PanelWindow::PanelWindow(const Panel& panel, QWidget* over)
     if (close_button_ != 0 || over == nullptr) flags |= Qt::WindowTitleHint;
     if (close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
     if (over == nullptr) flags |= Qt::WindowMinimizeButtonHint;
+    // The alarms stay in view whatever window the operator clicks or raises.
+    if (d.alert) flags |= Qt::WindowStaysOnTopHint;
     framed_ = (flags & Qt::WindowTitleHint) != 0;
     setWindowFlags(flags);
     if (d.modal && over != nullptr) setWindowModality(Qt::WindowModal);
