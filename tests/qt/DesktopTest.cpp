@@ -503,6 +503,31 @@ INSTANTIATE_TEST_SUITE_P(Windows, AlarmsInViewTest,
                          testing::Values("TABLEPANEL", "CONFIGPANEL", "GRAPHPANELT1",
                                          "GRAPHPANELT6"));
 
+TEST_F(DesktopTest, AChartWindowHasNoMinimiseBoxAndTheConsoleStaysUp) {
+    RunProgram([&] {
+        Enter();
+        for (const char* p : kCharts) Show(p);
+        for (const char* p : kAlerts) Show(p);
+        EXPECT_GT(FrameExtents(Id(Main()))[2], 0) << "the main panel keeps its title bar";
+        for (const char* p : kCharts) {
+            // No title bar, so no minimise box, which in openbox would take the
+            // main panel and every other window with it.
+            EXPECT_EQ(FrameExtents(Id(Win(p)))[2], 0) << p;
+            // Where a title bar's boxes would be.
+            const QRect r = Frame(Id(Win(p)));
+            Click({r.right() - 30, r.top() + 6});
+            QTest::qWait(200);
+        }
+        std::vector<std::string> all = {"MAINPANEL"};
+        all.insert(all.end(), std::begin(kCharts), std::end(kCharts));
+        all.insert(all.end(), std::begin(kAlerts), std::end(kAlerts));
+        for (const auto& p : all)
+            EXPECT_EQ(Property(Id(Win(p)), "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"),
+                      std::string::npos)
+                << p << " was minimised";
+    });
+}
+
 class Desktop : public testing::Environment {
 public:
     void SetUp() override {

@@ -36,9 +36,14 @@ PanelWindow::PanelWindow(const Panel& panel, QWidget* over)
     // above it, has no task-bar entry and is minimised with it. One that the
     // operator cannot close gets no title bar: window managers draw a close
     // box on every title bar (openbox does), and the panel shows its own heading.
+    // So does one that must not be minimised: openbox minimises a dialog with
+    // the window it belongs to and every other dialog of it, and draws a
+    // minimise box on every title bar.
     Qt::WindowFlags flags = (over != nullptr ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
-    if (close_button_ != 0 || over == nullptr) flags |= Qt::WindowTitleHint;
-    if (close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
+    const bool titled = d.title_bar && (close_button_ != 0 || over == nullptr);
+    if (titled) flags |= Qt::WindowTitleHint;
+    // Qt gives a window with a close box a title bar.
+    if (titled && close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
     if (over == nullptr) flags |= Qt::WindowMinimizeButtonHint;
     // The alarms stay in view whatever window the operator clicks or raises.
     if (d.alert) flags |= Qt::WindowStaysOnTopHint;
