@@ -528,6 +528,40 @@ TEST_F(DesktopTest, AChartWindowHasNoMinimiseBoxAndTheConsoleStaysUp) {
     });
 }
 
+TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
+    RunProgram([&] {
+        Enter();
+        // Shown and hidden at its first place, before the operator moves the main panel.
+        Show("GRAPHPANELT3");
+        const QPoint chartBefore = Area(Id(Win("GRAPHPANELT3"))).topLeft();
+        ui::HidePanel(P("GRAPHPANELT3")->handle);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("GRAPHPANELT3"))) < 0; }));
+        const Wid main = Id(Main());
+        const QPoint before = Area(main).topLeft();
+        Xdo("windowmove --sync " + std::to_string(main) + " 200 1");
+        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before; }));
+        QTest::qWait(200);
+        const QPoint moved = Area(main).topLeft() - before;
+        const QRect screen(0, 0, 1366, 768);
+        auto clamped = [&](QPoint at, QSize size) {
+            return QPoint(std::clamp(at.x(), 0, screen.width() - size.width()),
+                          std::clamp(at.y(), 0, screen.height() - size.height()));
+        };
+        Show("GRAPHPANELT3");
+        const QRect chart = Area(Id(Win("GRAPHPANELT3")));
+        EXPECT_EQ(chart.topLeft(), clamped(chartBefore + moved, chart.size()));
+        const std::vector<QRect> controls = TankControls();
+        for (const char* p : kAlerts) {
+            Show(p);
+            const ui::PanelDef& d = *P(p)->def;
+            const QRect r = Area(Id(Win(p)));
+            EXPECT_EQ(r.topLeft(), clamped(QPoint(*d.x, *d.y) + moved, r.size())) << p;
+            for (const QRect& c : controls)
+                EXPECT_FALSE(r.intersects(c)) << p << " covers a control";
+        }
+    });
+}
+
 class Desktop : public testing::Environment {
 public:
     void SetUp() override {

@@ -35,18 +35,26 @@ ControlWidget* FrontEnd::Find(int panel, int control) const {
 void FrontEnd::PanelLoaded(const Panel& panel) {
     PanelWindow* over = panel.parent != 0 ? Window(panel.parent) : nullptr;
     windows_.push_back(std::make_unique<PanelWindow>(panel, over));
-    placed_.push_back(false);
+    placement_.emplace_back();
 }
 
 namespace {
 
+// The main panel's window, under which every other one opens.
+QWidget* MainOf(QWidget& w) {
+    QWidget* top = &w;
+    while (top->parentWidget() != nullptr) top = top->parentWidget();
+    return top;
+}
+
 // Where on its screen the area of `w` may lie so that the window manager's
-// frame (as it framed `framed`, when that is shown) stays on the screen too.
-QRect Room(const QWidget& w, const QWidget* framed) {
+// frame (as it frames the main panel, when `w` gets one) stays on the screen too.
+QRect Room(const PanelWindow& w) {
     const QScreen* screen = w.screen();
     if (screen == nullptr) return {};
     QMargins frame;
-    if (framed != nullptr && framed->isVisible() && framed->windowHandle() != nullptr)
+    const QWidget* framed = w.isVisible() ? &w : MainOf(const_cast<PanelWindow&>(w));
+    if (w.Framed() && framed->isVisible() && framed->windowHandle() != nullptr)
         frame = framed->windowHandle()->frameMargins();
     return screen->availableGeometry().marginsRemoved(frame);
 }
@@ -58,19 +66,22 @@ QPoint Clamp(QPoint at, const QSize& size, const QRect& room) {
         std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
 }
 
-// Where a panel opens the first time: at its place in the panel file, else
+// Where a panel opens the first time: at its place in the panel file, moved
+// as far as the operator moved the main panel from its own place there, else
 // centred over the window it belongs to; whole on the screen where it fits.
-void Place(PanelWindow& w, const PanelDef& d) {
+void Place(PanelWindow& w, const PanelDef& d, const PanelDef* main) {
     QWidget* over = w.parentWidget();
     if (d.x && d.y) {
-        const QRect room = Room(w, over != nullptr ? over : &w);
-        w.setGeometry(QRect(Clamp({*d.x, *d.y}, w.size(), room), w.size()));
+        QPoint at(*d.x, *d.y);
+        if (over != nullptr && main != nullptr && main->x && main->y && MainOf(w)->isVisible())
+            at += MainOf(w)->geometry().topLeft() - QPoint(*main->x, *main->y);
+        w.setGeometry(QRect(Clamp(at, w.size(), Room(w)), w.size()));
         return;
     }
     if (over == nullptr || !over->isVisible()) return;
     const QPoint at = over->frameGeometry().center() - QPoint(w.width() / 2, w.height() / 2);
     // move() places the frame, title bar included.
-    w.move(Clamp(at, w.size(), Room(w, nullptr)));
+    w.move(Clamp(at, w.size(), Room(w)));
 }
 
 }  // namespace
@@ -78,7 +89,13 @@ void Place(PanelWindow& w, const PanelDef& d) {
 void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     PanelWindow* w = Window(panel.handle);
     if (w == nullptr) return;
+    std::size_t i = 0;
+    while (windows_[i].get() != w) ++i;
+    QWidget* main = MainOf(*w);
     if (!shown) {
+        // It opens again where it was, next to the main panel wherever that is then.
+        if (w->isVisible() && w != main)
+            placement_[i].offset = w->geometry().topLeft() - main->geometry().topLeft();
         w->hide();
         return;
     }
@@ -89,10 +106,14 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     // catch the clicks meant for it.
     if (wasVisible && d.alert) return;
     if (!wasVisible) Flush();  // a window comes up with its values drawn
-    for (std::size_t i = 0; i < windows_.size(); ++i) {
-        if (windows_[i].get() != w || placed_[i]) continue;
-        placed_[i] = true;
-        Place(*w, d);
+    if (!wasVisible && !placement_[i].placed) {
+        placement_[i].placed = true;
+        const auto* top = dynamic_cast<const PanelWindow*>(main);
+        const Panel* mainPanel = top != nullptr ? Engine::Get().FindPanel(top->Handle()) : nullptr;
+        Place(*w, d, mainPanel != nullptr ? mainPanel->def : nullptr);
+    } else if (!wasVisible && w != main) {
+        const QPoint at = main->geometry().topLeft() + placement_[i].offset;
+        w->setGeometry(QRect(Clamp(at, w->size(), Room(*w)), w->size()));
     }
     // A panel shown by the program on its own (an alert) never takes the
     // keyboard; nor does any while the operator is typing into a field:
