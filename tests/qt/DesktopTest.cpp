@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -559,6 +561,38 @@ TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
             for (const QRect& c : controls)
                 EXPECT_FALSE(r.intersects(c)) << p << " covers a control";
         }
+    });
+}
+
+// Escape closes a window as its Close button does; in the configuration
+// window that saves, with what was being typed.
+TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
+    RunProgram([&] {
+        Enter();
+        for (const char* p : {"TABLEPANEL", "GRAPHPANELT2"}) {
+            Show(p);
+            Click(Area(Id(Win(p))).center());
+            ASSERT_TRUE(WaitFor([&] { return Win(p)->isActiveWindow(); })) << p;
+            Xdo("key Escape");
+            EXPECT_TRUE(WaitFor([&] { return !P(p)->shown; })) << p;
+        }
+        Show("CONFIGPANEL");
+        ui::qt::OperatorInput::Commit(P("CONFIGPANEL")->handle,
+                                      C("CONFIGPANEL", "CONFIGPANEL_CTRLCODE")->def->number, 1111);
+        ui::Control* sp = C("CONFIGPANEL", "CONFIGPANEL_SETPOINT1_T1");
+        ASSERT_TRUE(WaitFor([&] { return !sp->dimmed; })) << "the control code did not unlock";
+        QTest::qWait(100);
+        const QRect field = OnScreen("CONFIGPANEL", *sp->def);  // the entry, right of its label
+        Click({field.right() - 40, field.center().y()});
+        Xdo("key ctrl+a");
+        Xdo("type --delay 20 123");
+        Xdo("key Escape");
+        EXPECT_TRUE(WaitFor([&] { return !P("CONFIGPANEL")->shown; }));
+        EXPECT_EQ(sp->real_value, 123.0);
+        std::ifstream saved("Qmdll.txt");
+        const std::string text((std::istreambuf_iterator<char>(saved)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("123"), std::string::npos) << text;
     });
 }
 

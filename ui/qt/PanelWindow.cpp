@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTimer>
@@ -84,6 +85,21 @@ void PanelWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setPen(QPen(Look::Active(), 2));
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes a window over the main panel as its Close button does; the
+    // keyboard goes to the button first, so that a field being typed into
+    // commits as it does when the button is clicked.
+    if (event->key() == Qt::Key_Escape && parentWidget() != nullptr && close_button_ != 0 &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (ControlWidget* button = Find(close_button_); button != nullptr && button->isEnabled())
+            button->Body()->setFocus(Qt::OtherFocusReason);
+        OperatorInput::Press(panel_, close_button_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {
