@@ -340,6 +340,17 @@ TEST_F(DesktopTest, BeforeEntryNoClickOrTabReachesTheMainPanel) {
     });
 }
 
+TEST_F(DesktopTest, BeforeEntryTheMainPanelsCloseBoxEndsTheProgram) {
+    RunProgram([&] {
+        const Wid main = Id(Main());
+        const QRect frame = Frame(main);
+        // openbox puts the close box at the right end of the title bar.
+        Click({frame.right() - 8, frame.top() + FrameExtents(main)[2] / 2});
+        EXPECT_TRUE(WaitFor([] { return ui::Engine::Get().QuitRequested(); }))
+            << "the close request was dropped";
+    });
+}
+
 TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
     RunProgram([&] {
         auto* field = Win("STARTPANEL")->findChild<QLineEdit*>();

@@ -1,11 +1,17 @@
 #include "ui/qt/FrontEnd.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "ui/Engine.h"
 #include "ui/qt/ControlWidget.h"
@@ -13,9 +19,64 @@
 
 namespace ui::qt {
 
-FrontEnd::FrontEnd() { Engine::Get().AddObserver(this); }
+// Qt drops the window manager's close request to a window that a modal one
+// blocks, so the main panel's close box would do nothing while the start
+// panel is up; this hands such a request to the window itself.
+class BlockedCloseRequests final : public QAbstractNativeEventFilter {
+public:
+    explicit BlockedCloseRequests(const FrontEnd& front) : front_(front) {
+        // Only on an X server: the offscreen platform has no connection.
+        if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr || x11->connection() == nullptr) return;
+        connection_ = x11->connection();
+        protocols_ = Atom("WM_PROTOCOLS");
+        delete_ = Atom("WM_DELETE_WINDOW");
+        if (protocols_ != XCB_ATOM_NONE && delete_ != XCB_ATOM_NONE)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~BlockedCloseRequests() override {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    BlockedCloseRequests(const BlockedCloseRequests&) = delete;
+    BlockedCloseRequests& operator=(const BlockedCloseRequests&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != delete_) return false;
+        PanelWindow* w = front_.Blocked(m->window);
+        if (w == nullptr) return false;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        return true;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        const auto cookie =
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        if (reply != nullptr) atom = reply->atom;
+        std::free(reply);
+        return atom;
+    }
+
+    const FrontEnd& front_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t delete_ = XCB_ATOM_NONE;
+};
+
+FrontEnd::FrontEnd() : close_requests_(std::make_unique<BlockedCloseRequests>(*this)) {
+    Engine::Get().AddObserver(this);
+}
 
 FrontEnd::~FrontEnd() {
+    close_requests_.reset();
     Engine::Get().RemoveObserver(this);
     // Windows over the main one go first: their parent would delete them.
     while (!windows_.empty()) windows_.pop_back();
@@ -24,6 +85,17 @@ FrontEnd::~FrontEnd() {
 PanelWindow* FrontEnd::Window(int panel) const {
     for (const auto& w : windows_)
         if (w && w->Handle() == panel) return w.get();
+    return nullptr;
+}
+
+PanelWindow* FrontEnd::Blocked(unsigned long native) const {
+    for (const auto& w : windows_) {
+        if (!w || w->internalWinId() != native) continue;
+        for (const auto& modal : windows_)
+            if (modal && modal->parentWidget() == w.get() && modal->isVisible() &&
+                modal->windowModality() != Qt::NonModal)
+                return w.get();
+    }
     return nullptr;
 }
 

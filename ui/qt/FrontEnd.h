@@ -21,6 +21,7 @@ namespace ui::qt {
 
 class ControlWidget;
 class PanelWindow;
+class BlockedCloseRequests;
 
 class FrontEnd final : public ModelObserver {
 public:
@@ -31,6 +32,8 @@ public:
 
     PanelWindow* Window(int panel) const;
     ControlWidget* Find(int panel, int control) const;
+    // The window of that native id, if a modal panel over it blocks it.
+    PanelWindow* Blocked(unsigned long native) const;
 
     void PanelLoaded(const Panel& panel) override;
     void PanelShown(const Panel& panel, bool shown) override;
@@ -76,6 +79,7 @@ private:
     std::vector<Pending> pending_;  // in order of the first change
     std::map<std::pair<int, int>, std::size_t> pending_at_;
     QObject queue_;  // the queued pass dies with the front end
+    std::unique_ptr<BlockedCloseRequests> close_requests_;
 };
 
 }  // namespace ui::qt
