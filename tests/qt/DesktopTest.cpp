@@ -468,6 +468,8 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
     const std::string window = GetParam();
     RunProgram([&] {
         Enter();
+        // One alarm is up before the window opens, the others come after.
+        Show(kAlerts[0]);
         Show(window);
         for (const char* p : kAlerts) Show(p);
         const Wid id = Id(Win(window));
