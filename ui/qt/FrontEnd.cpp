@@ -113,8 +113,8 @@ void FrontEnd::PanelLoaded(const Panel& panel) {
 namespace {
 
 // The main panel's window, under which every other one opens.
-QWidget* MainOf(QWidget& w) {
-    QWidget* top = &w;
+const QWidget* MainOf(const QWidget& w) {
+    const QWidget* top = &w;
     while (top->parentWidget() != nullptr) top = top->parentWidget();
     return top;
 }
@@ -125,7 +125,7 @@ QRect Room(const PanelWindow& w) {
     const QScreen* screen = w.screen();
     if (screen == nullptr) return {};
     QMargins frame;
-    const QWidget* framed = w.isVisible() ? &w : MainOf(const_cast<PanelWindow&>(w));
+    const QWidget* framed = w.isVisible() ? &w : MainOf(w);
     if (w.Framed() && framed->isVisible() && framed->windowHandle() != nullptr)
         frame = framed->windowHandle()->frameMargins();
     return screen->availableGeometry().marginsRemoved(frame);
@@ -163,7 +163,7 @@ void FrontEnd::PanelShown(const Panel& panel, bool shown) {
     if (w == nullptr) return;
     std::size_t i = 0;
     while (windows_[i].get() != w) ++i;
-    QWidget* main = MainOf(*w);
+    const QWidget* main = MainOf(*w);
     if (!shown) {
         // It opens again where it was, next to the main panel wherever that is then.
         if (w->isVisible() && w != main)
