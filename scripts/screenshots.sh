@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes a picture of each of the fifteen panels as the program draws them, on
 # a virtual 1366x768 display (Xvfb) with a window manager (openbox), so that
-# the pictures show the title bars, and of the start screen (the main panel
-# with the start panel over it). Pictures go to OUTDIR (default
+# the pictures show the title bars, of the start screen (the main panel with
+# the start panel over it), of the console with a chart and the alarms up, and
+# of the configuration window open over the alarms. Pictures go to OUTDIR (default
 # build/screenshots/), as 256-colour PNG files.
 #   scripts/screenshots.sh [OUTDIR]
 set -euo pipefail

@@ -17,6 +17,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   qt6-base-dev
+  libxcb1-dev
   qt6-multimedia-dev
   libtomlplusplus-dev
   libmodbus-dev

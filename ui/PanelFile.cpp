@@ -56,9 +56,9 @@ const std::vector<KindInfo>& Kinds() {
 constexpr std::array<std::string_view, 11> kCommonKeys = {"constant", "number", "kind",    "type",
                                                           "label",    "x",      "y",       "width",
                                                           "height",   "dimmed", "callback"};
-constexpr std::array<std::string_view, 13> kPanelKeys = {
+constexpr std::array<std::string_view, 14> kPanelKeys = {
     "constant", "resource", "title", "width", "height",         "close_callback", "control",
-    "x",        "y",        "color", "modal", "default_button", "alert"};
+    "x",        "y",        "color", "modal", "default_button", "alert",          "title_bar"};
 
 struct Fault {
     int line;
@@ -287,6 +287,7 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
     p.color = r.Text("color", false);
     p.modal = r.Bool("modal", false);
     p.alert = r.Bool("alert", false);
+    p.title_bar = r.Bool("title_bar", true);
     const std::string defaultButton = r.Text("default_button", false);
     if (r.fault) return r.fault;
     if (!p.color.empty() && !IsColor(p.color))

@@ -74,6 +74,7 @@ struct PanelDef {
     std::string color;           // background; empty: the look's own
     bool modal = false;          // while shown, the window it belongs to takes no input
     bool alert = false;          // shown by the program on its own: never takes the keyboard
+    bool title_bar = true;       // false: no title bar, so no minimise box (nor close box)
     std::optional<int> default_button;  // the button that Enter reaches once it is undimmed
     int line = 0;
     std::vector<ControlDef> controls;  // in file order

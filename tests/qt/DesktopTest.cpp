@@ -14,12 +14,15 @@
 #include <QRect>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -352,6 +355,17 @@ TEST_F(DesktopTest, BeforeEntryNoClickOrTabReachesTheMainPanel) {
     });
 }
 
+TEST_F(DesktopTest, BeforeEntryTheMainPanelsCloseBoxEndsTheProgram) {
+    RunProgram([&] {
+        const Wid main = Id(Main());
+        const QRect frame = Frame(main);
+        // openbox puts the close box at the right end of the title bar.
+        Click({frame.right() - 8, frame.top() + FrameExtents(main)[2] / 2});
+        EXPECT_TRUE(WaitFor([] { return ui::Engine::Get().QuitRequested(); }))
+            << "the close request was dropped";
+    });
+}
+
 TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
     RunProgram([&] {
         auto* field = Win("STARTPANEL")->findChild<QLineEdit*>();
@@ -488,7 +502,7 @@ TEST_F(DesktopTest, AlarmErrorAndChartPanelsOpenInPlacesOfTheirOwn) {
     });
 }
 
-TEST_F(DesktopTest, AnAlarmShownAgainNeitherComesBackOnTopNorTakesTheKeyboard) {
+TEST_F(DesktopTest, AnAlarmShownAgainStaysOnTopWithoutTakingTheKeyboard) {
     RunProgram([&] {
         Enter();
         Show("CONFIGPANEL");
@@ -498,13 +512,164 @@ TEST_F(DesktopTest, AnAlarmShownAgainNeitherComesBackOnTopNorTakesTheKeyboard) {
         const Wid alarm = Id(Win("ALARMTMAXPANEL")), config = Id(Win("CONFIGPANEL"));
         EXPECT_GT(StackIndex(alarm), StackIndex(config)) << "a new alarm comes up on top";
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow()) << "the alarm took the keyboard";
-        // The operator goes on in the configuration window: it comes over the alarm...
+        // The operator goes on in the configuration window: the alarm stays over it...
         Click({Frame(config).center().x(), Frame(config).top() + 8});
-        ASSERT_TRUE(WaitFor([&] { return StackIndex(config) > StackIndex(alarm); }));
-        // ...and stays there on the next control ticks.
+        QTest::qWait(300);
+        EXPECT_GT(StackIndex(alarm), StackIndex(config));
+        // ...and the next control ticks leave the keyboard where it is.
         for (int tick = 0; tick < 3; ++tick) ui::DisplayPanel(P("ALARMTMAXPANEL")->handle);
         QTest::qWait(300);
-        EXPECT_GT(StackIndex(config), StackIndex(alarm));
+        EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow());
+        EXPECT_GT(StackIndex(alarm), StackIndex(config));
+    });
+}
+
+// Whatever the operator clicks in a window, no alarm or error panel goes
+// under it, and no control of the window lies under one of them.
+class AlarmsInViewTest : public DesktopTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
+    const std::string window = GetParam();
+    RunProgram([&] {
+        Enter();
+        // One alarm is up before the window opens, the others come after.
+        Show(kAlerts[0]);
+        Show(window);
+        for (const char* p : kAlerts) Show(p);
+        const Wid id = Id(Win(window));
+        std::vector<QRect> inputs;
+        for (const ui::Control& c : P(window)->controls) {
+            const ui::ControlDef& d = *c.def;
+            if (d.kind == ui::ControlKind::Switch || d.kind == ui::ControlKind::Button ||
+                (d.kind == ui::ControlKind::Numeric && !d.indicator))
+                inputs.push_back(OnScreen(window, d));
+        }
+        const QRect area = Area(id), frame = Frame(id);
+        const std::vector<QPoint> clicks = {
+            {frame.center().x(), frame.top() + 8},  // the title bar or heading
+            area.center(),                          // the body
+            {area.left() + area.width() / 4, area.top() + area.height() / 3},
+            OnScreen(window, *P(window)->controls.front().def)
+                .center(),  // a frame, a chart, a grid
+        };
+        for (const QPoint& at : clicks) {
+            Click(at);
+            QTest::qWait(250);
+            ASSERT_TRUE(P(window)->shown) << "a click closed it";
+            for (const char* a : kAlerts) {
+                const Wid alert = Id(Win(a));
+                const QRect r = Frame(alert);
+                for (const Wid other : {id, Id(Main())})
+                    EXPECT_TRUE(StackIndex(other) < StackIndex(alert) ||
+                                !Frame(other).intersects(r))
+                        << a << " went under a window after a click at " << at.x() << "," << at.y();
+                for (const QRect& input : inputs)
+                    EXPECT_FALSE(input.intersects(r)) << a << " covers a control of " << window;
+            }
+            for (const char* a : kAlerts)
+                EXPECT_FALSE(Win(a)->isActiveWindow()) << a << " took the keyboard";
+        }
+        const ui::Control* close = &*std::find_if(
+            P(window)->controls.begin(), P(window)->controls.end(),
+            [&](const ui::Control& c) { return c.def->number == Win(window)->CloseButton(); });
+        for (const char* a : kAlerts)
+            EXPECT_FALSE(OnScreen(window, *close->def).intersects(Frame(Id(Win(a)))))
+                << a << " covers the Close button";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AlarmsInViewTest,
+                         testing::Values("TABLEPANEL", "CONFIGPANEL", "GRAPHPANELT1",
+                                         "GRAPHPANELT6"));
+
+TEST_F(DesktopTest, AChartWindowHasNoMinimiseBoxAndTheConsoleStaysUp) {
+    RunProgram([&] {
+        Enter();
+        for (const char* p : kCharts) Show(p);
+        for (const char* p : kAlerts) Show(p);
+        EXPECT_GT(FrameExtents(Id(Main()))[2], 0) << "the main panel keeps its title bar";
+        for (const char* p : kCharts) {
+            // No title bar, so no minimise box, which in openbox would take the
+            // main panel and every other window with it.
+            EXPECT_EQ(FrameExtents(Id(Win(p)))[2], 0) << p;
+            // Where a title bar's boxes would be.
+            const QRect r = Frame(Id(Win(p)));
+            Click({r.right() - 30, r.top() + 6});
+            QTest::qWait(200);
+        }
+        std::vector<std::string> all = {"MAINPANEL"};
+        all.insert(all.end(), std::begin(kCharts), std::end(kCharts));
+        all.insert(all.end(), std::begin(kAlerts), std::end(kAlerts));
+        for (const auto& p : all)
+            EXPECT_EQ(Property(Id(Win(p)), "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"),
+                      std::string::npos)
+                << p << " was minimised";
+    });
+}
+
+TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
+    RunProgram([&] {
+        Enter();
+        // Shown and hidden at its first place, before the operator moves the main panel.
+        Show("GRAPHPANELT3");
+        const QPoint chartBefore = Area(Id(Win("GRAPHPANELT3"))).topLeft();
+        ui::HidePanel(P("GRAPHPANELT3")->handle);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("GRAPHPANELT3"))) < 0; }));
+        const Wid main = Id(Main());
+        const QPoint before = Area(main).topLeft();
+        Xdo("windowmove --sync " + std::to_string(main) + " 200 1");
+        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before; }));
+        QTest::qWait(200);
+        const QPoint moved = Area(main).topLeft() - before;
+        const QRect screen(0, 0, 1366, 768);
+        auto clamped = [&](QPoint at, QSize size) {
+            return QPoint(std::clamp(at.x(), 0, screen.width() - size.width()),
+                          std::clamp(at.y(), 0, screen.height() - size.height()));
+        };
+        Show("GRAPHPANELT3");
+        const QRect chart = Area(Id(Win("GRAPHPANELT3")));
+        EXPECT_EQ(chart.topLeft(), clamped(chartBefore + moved, chart.size()));
+        const std::vector<QRect> controls = TankControls();
+        for (const char* p : kAlerts) {
+            Show(p);
+            const ui::PanelDef& d = *P(p)->def;
+            const QRect r = Area(Id(Win(p)));
+            EXPECT_EQ(r.topLeft(), clamped(QPoint(*d.x, *d.y) + moved, r.size())) << p;
+            for (const QRect& c : controls)
+                EXPECT_FALSE(r.intersects(c)) << p << " covers a control";
+        }
+    });
+}
+
+// Escape closes a window as its Close button does; in the configuration
+// window that saves, with what was being typed.
+TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
+    RunProgram([&] {
+        Enter();
+        for (const char* p : {"TABLEPANEL", "GRAPHPANELT2"}) {
+            Show(p);
+            Click(Area(Id(Win(p))).center());
+            ASSERT_TRUE(WaitFor([&] { return Win(p)->isActiveWindow(); })) << p;
+            Xdo("key Escape");
+            EXPECT_TRUE(WaitFor([&] { return !P(p)->shown; })) << p;
+        }
+        Show("CONFIGPANEL");
+        ui::qt::OperatorInput::Commit(P("CONFIGPANEL")->handle,
+                                      C("CONFIGPANEL", "CONFIGPANEL_CTRLCODE")->def->number, 1111);
+        ui::Control* sp = C("CONFIGPANEL", "CONFIGPANEL_SETPOINT1_T1");
+        ASSERT_TRUE(WaitFor([&] { return !sp->dimmed; })) << "the control code did not unlock";
+        QTest::qWait(100);
+        const QRect field = OnScreen("CONFIGPANEL", *sp->def);  // the entry, right of its label
+        Click({field.right() - 40, field.center().y()});
+        Xdo("key ctrl+a");
+        Xdo("type --delay 20 123");
+        Xdo("key Escape");
+        EXPECT_TRUE(WaitFor([&] { return !P("CONFIGPANEL")->shown; }));
+        EXPECT_EQ(sp->real_value, 123.0);
+        std::ifstream saved("Qmdll.txt");
+        const std::string text((std::istreambuf_iterator<char>(saved)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("123"), std::string::npos) << text;
     });
 }
 

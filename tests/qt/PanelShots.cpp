@@ -1,8 +1,9 @@
 // qm-panel-shots OUTDIR: runs the program's start-up with the Qt front end and
 // the simulated plant, then shows each of the fifteen panels in turn and
 // saves what the screen shows of it as OUTDIR/NN-PANEL.png (and the start
-// screen as OUTDIR/00-start.png, and the console with a chart and the alarm
-// panels up as OUTDIR/16-console.png). Run it under Xvfb with a window manager;
+// screen as OUTDIR/00-start.png, the console with a chart and the alarm
+// panels up as OUTDIR/16-console.png, and the configuration window over the
+// alarms as OUTDIR/17-config-alarms.png). Run it under Xvfb with a window manager;
 // scripts/screenshots.sh does.
 
 #include <QApplication>
@@ -153,6 +154,13 @@ int main(int argc, char** argv) {
             ui::DisplayPanel(Handle(constant));
     });
     steps.emplace_back(600, [&] { failures += Save(nullptr, out + "/16-console.png") ? 0 : 1; });
+    // The configuration window open while the alarms are up: they stay in view.
+    steps.emplace_back(0, [] {
+        ui::HidePanel(Handle("GRAPHPANELT2"));
+        ui::DisplayPanel(Handle("CONFIGPANEL"));
+    });
+    steps.emplace_back(600,
+                       [&] { failures += Save(nullptr, out + "/17-config-alarms.png") ? 0 : 1; });
     steps.emplace_back(0, [] { ui::QuitUserInterface(0); });
 
     std::function<void(std::size_t)> next = [&](std::size_t i) {

@@ -141,7 +141,7 @@ TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
         "placed.uir",
         kHead +
             "x = 30\ny = -4\ncolor = \"#C4d6f0\"\nmodal = true\nalert = true\n"
-            "default_button = \"P_GO\"\n" +
+            "title_bar = false\ndefault_button = \"P_GO\"\n" +
             Control(kNumeric + "secret = true\n") +
             Control("constant = \"P_GO\"\nnumber = 0\nkind = \"button\"\ntype = \"none\"\n"
                     "callback = \"Go\"\n"));
@@ -152,6 +152,7 @@ TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
     EXPECT_EQ(p.y, -4);
     EXPECT_EQ(p.color, "#C4d6f0");
     EXPECT_TRUE(p.modal && p.alert);
+    EXPECT_FALSE(p.title_bar);
     EXPECT_EQ(p.default_button, 0);  // control number 0 is a button like any other
     EXPECT_TRUE(p.controls.at(0).secret);
 }

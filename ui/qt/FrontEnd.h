@@ -9,6 +9,7 @@
 // callbacks of a round never wait on widget work. The model stays the truth.
 
 #include <QObject>
+#include <QPoint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -20,6 +21,7 @@ namespace ui::qt {
 
 class ControlWidget;
 class PanelWindow;
+class BlockedCloseRequests;
 
 class FrontEnd final : public ModelObserver {
 public:
@@ -30,6 +32,8 @@ public:
 
     PanelWindow* Window(int panel) const;
     ControlWidget* Find(int panel, int control) const;
+    // The window of that native id, if a modal panel over it blocks it.
+    PanelWindow* Blocked(unsigned long native) const;
 
     void PanelLoaded(const Panel& panel) override;
     void PanelShown(const Panel& panel, bool shown) override;
@@ -67,10 +71,15 @@ private:
     static inline int holds_ = 0;
 
     std::vector<std::unique_ptr<PanelWindow>> windows_;  // in load order
-    std::vector<bool> placed_;                           // shown once already
-    std::vector<Pending> pending_;                       // in order of the first change
+    struct Placement {
+        bool placed = false;  // shown once already
+        QPoint offset;        // from the main panel's area, as it was when last hidden
+    };
+    std::vector<Placement> placement_;
+    std::vector<Pending> pending_;  // in order of the first change
     std::map<std::pair<int, int>, std::size_t> pending_at_;
     QObject queue_;  // the queued pass dies with the front end
+    std::unique_ptr<BlockedCloseRequests> close_requests_;
 };
 
 }  // namespace ui::qt

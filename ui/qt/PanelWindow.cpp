@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTimer>
@@ -36,10 +37,17 @@ PanelWindow::PanelWindow(const Panel& panel, QWidget* over)
     // above it, has no task-bar entry and is minimised with it. One that the
     // operator cannot close gets no title bar: window managers draw a close
     // box on every title bar (openbox does), and the panel shows its own heading.
+    // So does one that must not be minimised: openbox minimises a dialog with
+    // the window it belongs to and every other dialog of it, and draws a
+    // minimise box on every title bar.
     Qt::WindowFlags flags = (over != nullptr ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
-    if (close_button_ != 0 || over == nullptr) flags |= Qt::WindowTitleHint;
-    if (close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
+    const bool titled = d.title_bar && (close_button_ != 0 || over == nullptr);
+    if (titled) flags |= Qt::WindowTitleHint;
+    // Qt gives a window with a close box a title bar.
+    if (titled && close_button_ != 0) flags |= Qt::WindowCloseButtonHint;
     if (over == nullptr) flags |= Qt::WindowMinimizeButtonHint;
+    // The alarms stay in view whatever window the operator clicks or raises.
+    if (d.alert) flags |= Qt::WindowStaysOnTopHint;
     framed_ = (flags & Qt::WindowTitleHint) != 0;
     setWindowFlags(flags);
     if (d.modal && over != nullptr) setWindowModality(Qt::WindowModal);
@@ -77,6 +85,21 @@ void PanelWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     p.setPen(QPen(Look::Active(), 2));
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes a window over the main panel as its Close button does; the
+    // keyboard goes to the button first, so that a field being typed into
+    // commits as it does when the button is clicked.
+    if (event->key() == Qt::Key_Escape && parentWidget() != nullptr && close_button_ != 0 &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (ControlWidget* button = Find(close_button_); button != nullptr && button->isEnabled())
+            button->Body()->setFocus(Qt::OtherFocusReason);
+        OperatorInput::Press(panel_, close_button_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {

@@ -23,10 +23,13 @@ public:
     ControlWidget* Find(int number) const;
     // The button that the close box presses, or 0 when there is none.
     int CloseButton() const { return close_button_; }
+    // The window manager draws its frame and title bar.
+    bool Framed() const { return framed_; }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -106,8 +106,10 @@ void TableControl::FitGrid() {
     grid_->verticalHeader()->setFont(Look::Sized(std::max(9, rowHeight * 11 / 20)));
 
     // The columns take their panel-file widths, scaled to fill the width.
-    const int rowNumbers =
-        QFontMetrics(grid_->verticalHeader()->font()).horizontalAdvance("00") + 10;
+    // The style sheet draws the row numbers bold, with a padding of 4 on each side.
+    QFont numbers = grid_->verticalHeader()->font();
+    numbers.setBold(true);
+    const int rowNumbers = QFontMetrics(numbers).horizontalAdvance("00") + 12;
     grid_->verticalHeader()->setFixedWidth(rowNumbers);
     const int available = std::max(d.columns, grid_->width() - frame - rowNumbers);
     std::vector<int> widths(static_cast<std::size_t>(d.columns), 80);
