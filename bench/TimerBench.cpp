@@ -2,14 +2,21 @@
 // with the six tanks treating and their charts plotting:
 //   qm-bench-timers [--loaded] [SECONDS]   seconds with no tick or two, and how
 //                                          late after its second each callback
-//                                          is done, beside a bare baseline: a
-//                                          precise single-shot timer on a thread
-//                                          of its own aimed at the same seconds,
-//                                          with no program behind it (--loaded:
-//                                          the targets of a loaded machine);
+//                                          is done and when the event loop is
+//                                          idle again (the widgets drawn), beside
+//                                          a bare baseline: a precise single-shot
+//                                          timer on a thread of its own aimed at
+//                                          the same seconds, with no program
+//                                          behind it (--loaded: the targets of a
+//                                          loaded machine);
 //   qm-bench-timers --step S [SECONDS]     the wall clock steps by S seconds
 //                                          halfway: the gaps between ticks.
 
+#ifdef QM_BENCH_GLIB
+#include <glib.h>
+#endif
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -98,6 +105,56 @@ private:
     std::unique_ptr<QThread> thread_;
 };
 
+// When the event loop is idle again after each second's ticks: the first time
+// it has nothing left to do (the round, the queued pass that draws the widgets,
+// the paints) once the last tick of that second is done. On GLib's event
+// dispatcher (Qt's on Linux) that is an idle source, which runs only when no
+// other source is ready; on Qt's own dispatcher, the loop about to wait with no
+// posted event left.
+class IdleProbe {
+public:
+    explicit IdleProbe(const ui::Clock& clock) : clock_(clock) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+#ifdef QM_BENCH_GLIB
+        glib_ =
+            std::string(dispatcher->metaObject()->className()).find("Glib") != std::string::npos;
+#endif
+        if (!glib_)
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                             [this] { Idle(); });
+    }
+
+    // A tick of the second `second` is done: the next idle moment counts for it.
+    void Ticked(Micros second) {
+        second_ = second;
+        if (armed_) return;
+        armed_ = true;
+#ifdef QM_BENCH_GLIB
+        if (glib_)
+            g_idle_add(
+                [](gpointer probe) {
+                    static_cast<IdleProbe*>(probe)->Idle();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+#endif
+    }
+
+    // How long after its boundary each second's ticks left the loop idle, µs.
+    std::map<Micros, Micros> after;
+
+private:
+    void Idle() {
+        if (!armed_) return;
+        armed_ = false;
+        after[second_] = clock_.WallNow() - second_ * kSecond;  // the last idle moment counts
+    }
+
+    const ui::Clock& clock_;
+    bool glib_ = false, armed_ = false;
+    Micros second_ = 0;
+};
+
 std::string Ms(double ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f ms", ms);
@@ -105,9 +162,10 @@ std::string Ms(double ms) {
 }
 
 // Seconds with no tick and with two, each one-second timer over each whole
-// second, and how late the callbacks are done, beside the baseline's wakes.
-void ReportSeconds(const std::vector<Tick>& ticks, const std::vector<Micros>& baseline, Micros from,
-                   Micros to, bool loaded) {
+// second, how late the callbacks are done and when the loop is idle again,
+// beside the baseline's wakes.
+void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros>& idleAfter,
+                   const std::vector<Micros>& baseline, Micros from, Micros to, bool loaded) {
     std::set<const ui::Control*> timers;
     for (const auto& p : ui::Engine::Get().Panels())
         for (const auto& c : p->controls)
@@ -134,34 +192,47 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::vector<Micros>& ba
     for (const auto& [timer, ms] : byTimer)
         std::fprintf(stderr, "  %s: median %.2f ms, max %.2f ms\n", timer->def->constant.c_str(),
                      Median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::vector<double> idle;
+    for (const auto& [second, after] : idleAfter)
+        if (second >= first && second <= last) idle.push_back(static_cast<double>(after) / 1000.0);
     std::vector<double> wakes;
     for (Micros w : baseline) wakes.push_back(static_cast<double>(w) / 1000.0);
     const auto most = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     };
     const double median = Median(offsets), worst = most(offsets);
+    const double idleMedian = Median(idle), idleWorst = most(idle);
     const double baseMedian = Median(wakes), baseWorst = most(wakes);
     const double earliest = wakes.empty() ? 0.0 : *std::min_element(wakes.begin(), wakes.end());
     const double medianTarget = loaded ? 3.0 : 1.0, maxTarget = loaded ? 15.0 : 5.0;
     const bool met = median < medianTarget && worst < maxTarget;
     std::printf(
         "timers: %zu one-second timers x %lld s: %d seconds without a tick, %d with two or more; "
-        "callbacks done after their second: median %.2f ms, max %.2f ms; baseline timer: median "
-        "%.2f ms, max %.2f ms, earliest %+.3f ms (%s); ratio %.1f, %.1f\n",
+        "callbacks done after their second: median %.2f ms, max %.2f ms; loop idle again: median "
+        "%.2f ms, max %.2f ms (%zu seconds); baseline timer: median %.2f ms, max %.2f ms, earliest "
+        "%+.3f ms (%s); ratio %.1f, %.1f\n",
         timers.size(), static_cast<long long>(last - first + 1), none, two, median, worst,
-        baseMedian, baseWorst, earliest, earliest < 0.0 ? "woke before its second" : "never early",
+        idleMedian, idleWorst, idle.size(), baseMedian, baseWorst, earliest,
+        earliest < 0.0 ? "woke before its second" : "never early",
         baseMedian > 0.0 ? median / baseMedian : 0.0, baseWorst > 0.0 ? worst / baseWorst : 0.0);
     const std::string load = loaded ? ", loaded" : ", idle";
-    char ratio[48];
-    std::snprintf(ratio, sizeof ratio, "%.1f, %.1f", baseMedian > 0.0 ? median / baseMedian : 0.0,
-                  baseWorst > 0.0 ? worst / baseWorst : 0.0);
+    const auto ratioOf = [&](double m, double w) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.1f, %.1f", baseMedian > 0.0 ? m / baseMedian : 0.0,
+                      baseWorst > 0.0 ? w / baseWorst : 0.0);
+        return std::string(text);
+    };
     bench::Row("one-second ticks" + load + ": seconds without a tick, with two",
                std::to_string(none) + ", " + std::to_string(two) + " of " +
                    std::to_string(timers.size() * static_cast<std::size_t>(last - first + 1)),
                "", "", "none, none", none == 0 && two == 0);
     bench::Row("callbacks done after their second" + load + ": median, max",
-               Ms(median) + ", " + Ms(worst), Ms(baseMedian) + ", " + Ms(baseWorst), ratio,
-               "under " + Ms(medianTarget) + ", under " + Ms(maxTarget), met);
+               Ms(median) + ", " + Ms(worst), Ms(baseMedian) + ", " + Ms(baseWorst),
+               ratioOf(median, worst), "under " + Ms(medianTarget) + ", under " + Ms(maxTarget),
+               met);
+    bench::Row("loop idle again after its second" + load + ": median, max",
+               Ms(idleMedian) + ", " + Ms(idleWorst), Ms(baseMedian) + ", " + Ms(baseWorst),
+               ratioOf(idleMedian, idleWorst), "", std::nullopt);
     char early[64];
     std::snprintf(early, sizeof early, "%+.3f ms", earliest);
     bench::Row("earliest wake of a precise timer against its second" + load, early, "", "",
@@ -222,9 +293,12 @@ int main(int argc, char** argv) {
     bench::Program program(clock);
     std::vector<Tick> ticks;
     bool recording = false;
+    IdleProbe idle(clock);
     // Heard before the plant link's own listener: as each timer's callback returns.
     ui::Engine::Get().AddTickListener([&](const ui::Panel&, const ui::Control& c) {
-        if (recording && OneSecond(c)) ticks.push_back({&c, clock.WallNow(), clock.MonotonicNow()});
+        if (!recording || !OneSecond(c)) return;
+        ticks.push_back({&c, clock.WallNow(), clock.MonotonicNow()});
+        idle.Ticked(ticks.back().wall / kSecond);
     });
     Baseline baseline;
     if (!stepping) baseline.Start();
@@ -249,7 +323,7 @@ int main(int argc, char** argv) {
         ReportGaps(ticks, step);
     } else {
         baseline.Stop();
-        ReportSeconds(ticks, baseline.wakes, from, to, loaded);
+        ReportSeconds(ticks, idle.after, baseline.wakes, from, to, loaded);
     }
     return 0;
 }

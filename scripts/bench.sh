@@ -2,7 +2,8 @@
 # Builds and runs every benchmark, then prints a table of the figures with the
 # baseline and ratio where there is one, the target and MET or MISSED: the
 # control tick, the one-second timers (SECONDS of real time, 120 by default)
-# on an idle machine and on one loaded by stress-ng, each beside a bare precise
+# on an idle machine and on one loaded by stress-ng, when their callbacks are
+# done and when the event loop is idle again, each beside a bare precise
 # timer, a step of the wall clock each way, the CPU time with six charts
 # plotting (offscreen, with the chart windows closed for comparison, and under
 # Xvfb with the X server's share), and memory after a simulated hour and day
