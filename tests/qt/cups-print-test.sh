@@ -72,8 +72,10 @@ lpadmin -d QmPDF || fail "lpadmin could not make the queue the default"
 # cups-pdf writes to the job owner's ~/PDF.
 out_dir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
 mkdir -p "$out_dir"
-before=$(mktemp)
-ls -1 "$out_dir" > "$before"
+# Every private server numbers its jobs from 1, so a PDF left there by an
+# earlier run may have the new one's name: the new one is told by its time.
+since="$root/since"
+touch "$since"
 
 echo "== one print group through CUPS"
 cd "$root/work"
@@ -81,7 +83,7 @@ timeout 90 "$job_tool" spool reference.pdf 2> "$root/console-1" || { cat "$root/
 grep -q "could not be printed" "$root/console-1" && { cat "$root/console-1"; fail "the job was not printed"; }
 new=""
 for _ in $(seq 120); do
-  new=$(ls -1 "$out_dir" | grep -vxF -f "$before" | grep -i '\.pdf$' || true)
+  new=$(find "$out_dir" -maxdepth 1 -iname '*.pdf' -newer "$since" -printf '%f\n')
   [ -n "$new" ] && ! lpstat -o QmPDF 2>/dev/null | grep -q . && break
   sleep 0.5
 done
