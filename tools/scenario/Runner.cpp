@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ProcessData.h"
 #include "app/Quelmara.h"
+#include "tools/scenario/ProcessData.h"
 
 namespace scenario {
 namespace fs = std::filesystem;
