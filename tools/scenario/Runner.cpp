@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,9 +125,36 @@ bool KnownZone(std::string zone) {
     return fs::is_regular_file(file, ec);
 }
 
+// The settings that `enter` writes unless given others: six tanks at work.
+constexpr const char* kStandardSettings =
+    "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 10 10 "
+    "5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 100.0 100.0 "
+    "0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 0.0 0.1 0.1 0.1 "
+    "0.1 0.1 0.1";
+constexpr std::size_t kSettings = 65;
+constexpr long kCodeOffset = 1111111;  // added to each code in Qmsys.txt
+
 std::optional<double> NumberAt(const Step& step, std::size_t i) {
     if (i >= step.words.size() || step.words[i].quoted) return std::nullopt;
     return ParseNumber(step.words[i].text);
+}
+
+// A code as the operator types it: a whole number of at most eight digits.
+std::optional<long> Code(const Word& word) {
+    long value = -1;
+    const std::string& t = word.text;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (word.quoted || ec != std::errc() || end != t.data() + t.size() || value < 0 ||
+        value > 99999999)
+        return std::nullopt;
+    return value;
+}
+
+Step MadeStep(int line, std::vector<std::pair<std::string, bool>> words) {
+    Step step;
+    step.line = line;
+    for (auto& [text, quoted] : words) step.words.push_back(Word{std::move(text), quoted});
+    return step;
 }
 
 }  // namespace
@@ -182,6 +210,8 @@ std::span<const StepKind> Runner::Steps() {
              r.Start(s);
          },
          "start"},
+        {"enter", 0, kAny, When::Any, [](Runner& r, const Step& s) { r.Enter(s); },
+         "enter [codes START CONTROL CALIBRATION] [SETTINGS...]"},
         {"commit", 2, 2, When::Running, [](Runner& r, const Step& s) { r.Commit(s); },
          "commit CONTROL VALUE"},
         {"press", 1, 1, When::Running, [](Runner& r, const Step& s) { r.Press(s); },
@@ -367,13 +397,15 @@ Counts Runner::Run(ui::ImageService* images) {
     RegisterQuelmaraCallbacks();
     setenv("TZ", tz_.c_str(), 1);
     tzset();
-    while (next_ < steps_.size()) Execute(steps_[next_++]);
+    // A copy: `enter` puts its steps in the list while it runs.
+    while (next_ < steps_.size()) Execute(Step(steps_[next_++]));
     return counts_;
 }
 
 void Runner::Run() {
     in_loop_ = true;
-    while (next_ < steps_.size() && !ui::Engine::Get().QuitRequested()) Execute(steps_[next_++]);
+    while (next_ < steps_.size() && !ui::Engine::Get().QuitRequested())
+        Execute(Step(steps_[next_++]));
     in_loop_ = false;
 }
 
@@ -439,6 +471,46 @@ void Runner::Execute(const Step& step) {
     if (kind->when == StepKind::When::BeforeStart && started_)
         return Fail(step, name + ": only before start");
     kind->run(*this, step);
+}
+
+// The steps that every entry takes, run next: the three data files, the
+// start, the start code and the entry button.
+void Runner::Enter(const Step& step) {
+    const auto& w = step.words;
+    std::size_t at = 1;
+    std::string start = "24681357";
+    std::string codes = "1115432 1112345";
+    if (w.size() > 1 && w[1].text == "codes" && !w[1].quoted) {
+        const auto code = w.size() > 4 ? Code(w[2]) : std::nullopt;
+        const auto control = w.size() > 4 ? Code(w[3]) : std::nullopt;
+        const auto calibration = w.size() > 4 ? Code(w[4]) : std::nullopt;
+        if (!code || !control || !calibration) return Malformed(step);
+        start = w[2].text;
+        codes = std::to_string(*control + kCodeOffset) + " " +
+                std::to_string(*calibration + kCodeOffset);
+        at = 5;
+    }
+    std::string settings = kStandardSettings;
+    if (at < w.size()) {
+        if (w.size() - at != kSettings) return Malformed(step);
+        settings.clear();
+        for (std::size_t i = at; i < w.size(); ++i) {
+            if (!NumberAt(step, i)) return Malformed(step);
+            settings += (i == at ? "" : " ") + w[i].text;
+        }
+    }
+    if (started_) return Fail(step, "enter: only before start");
+    const int line = step.line;
+    const Step entry[] = {
+        MadeStep(line, {{"file", false}, {"Qmstart.txt", false}, {start, true}}),
+        MadeStep(line, {{"file", false}, {"Qmsys.txt", false}, {codes, true}}),
+        MadeStep(line, {{"file", false}, {"Qmdll.txt", false}, {settings, true}}),
+        MadeStep(line, {{"start", false}}),
+        MadeStep(line, {{"commit", false}, {"STARTPANEL_CODE", false}, {start, false}}),
+        MadeStep(line, {{"press", false}, {"Enter_Main_Control_Window", false}}),
+    };
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(next_), std::begin(entry),
+                  std::end(entry));
 }
 
 void Runner::ExpectCells(const Step& step) {

@@ -63,6 +63,7 @@ private:
     void Expect(const Step& step, bool ok, const std::string& expected, const std::string& got);
 
     void Start(const Step& step);
+    void Enter(const Step& step);
     void Advance(const Step& step, double seconds);
     void Commit(const Step& step);
     void Press(const Step& step);
