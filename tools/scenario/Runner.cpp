@@ -125,7 +125,7 @@ bool KnownZone(std::string zone) {
     return fs::is_regular_file(file, ec);
 }
 
-// The settings that `enter` writes unless given others: six tanks at work.
+// The settings that `enter` writes when it is given none.
 constexpr const char* kStandardSettings =
     "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 10 10 "
     "5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 100.0 100.0 "
