@@ -139,5 +139,9 @@ extern AccessCodes Codes;
 // The program's entry, called by the platform's start-up (app/Startup.cpp).
 int QuelmaraMain(int argc, char** argv);
 
+// The fifteen panels from `file`, in the order main loads them; false when
+// the main panel is not there, and then no other is loaded.
+bool LoadQuelmaraPanels(const char* file);
+
 // Binds every callback of the program by name in the run-time.
 void RegisterQuelmaraCallbacks();

@@ -17,23 +17,28 @@ constexpr const char* kPanelFile = "Quelmara.uir";
 constexpr int kMainParent = 1;
 }  // namespace
 
+bool LoadQuelmaraPanels(const char* file) {
+    Panels.hMainPanel = LoadPanel(0, file, MAINPANEL);
+    if (Panels.hMainPanel < 0) return false;
+    Panels.hStartPanel = LoadPanel(kMainParent, file, STARTPANEL);
+    Panels.hTablePanel = LoadPanel(kMainParent, file, TABLEPANEL);
+    Panels.hConfigPanel = LoadPanel(kMainParent, file, CONFIGPANEL);
+    Panels.hGraphPanelT1 = LoadPanel(kMainParent, file, GRAPHPANELT1);
+    Panels.hGraphPanelT2 = LoadPanel(kMainParent, file, GRAPHPANELT2);
+    Panels.hGraphPanelT3 = LoadPanel(kMainParent, file, GRAPHPANELT3);
+    Panels.hGraphPanelT4 = LoadPanel(kMainParent, file, GRAPHPANELT4);
+    Panels.hGraphPanelT5 = LoadPanel(kMainParent, file, GRAPHPANELT5);
+    Panels.hGraphPanelT6 = LoadPanel(kMainParent, file, GRAPHPANELT6);
+    Panels.hErrorTTPanel = LoadPanel(kMainParent, file, ERRORTTPANEL);
+    Panels.hAlarmTmaxPanel = LoadPanel(kMainParent, file, ALARMTMAXPANEL);
+    Panels.hSparePanel1 = LoadPanel(kMainParent, file, SPAREPANEL1);
+    Panels.hAlarmTminPanel = LoadPanel(kMainParent, file, ALARMTMINPANEL);
+    Panels.hSparePanel2 = LoadPanel(kMainParent, file, SPAREPANEL2);
+    return true;
+}
+
 int QuelmaraMain(int /*argc*/, char** /*argv*/) {
-    Panels.hMainPanel = LoadPanel(0, kPanelFile, MAINPANEL);
-    if (Panels.hMainPanel < 0) return -1;
-    Panels.hStartPanel = LoadPanel(kMainParent, kPanelFile, STARTPANEL);
-    Panels.hTablePanel = LoadPanel(kMainParent, kPanelFile, TABLEPANEL);
-    Panels.hConfigPanel = LoadPanel(kMainParent, kPanelFile, CONFIGPANEL);
-    Panels.hGraphPanelT1 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT1);
-    Panels.hGraphPanelT2 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT2);
-    Panels.hGraphPanelT3 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT3);
-    Panels.hGraphPanelT4 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT4);
-    Panels.hGraphPanelT5 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT5);
-    Panels.hGraphPanelT6 = LoadPanel(kMainParent, kPanelFile, GRAPHPANELT6);
-    Panels.hErrorTTPanel = LoadPanel(kMainParent, kPanelFile, ERRORTTPANEL);
-    Panels.hAlarmTmaxPanel = LoadPanel(kMainParent, kPanelFile, ALARMTMAXPANEL);
-    Panels.hSparePanel1 = LoadPanel(kMainParent, kPanelFile, SPAREPANEL1);
-    Panels.hAlarmTminPanel = LoadPanel(kMainParent, kPanelFile, ALARMTMINPANEL);
-    Panels.hSparePanel2 = LoadPanel(kMainParent, kPanelFile, SPAREPANEL2);
+    if (!LoadQuelmaraPanels(kPanelFile)) return -1;
     // Rows that a killed run or a power cut left without an image come first.
     WriteJournalOfLastRun();
 

@@ -16,7 +16,9 @@ grep -qF "$file:5: expected exit 0, got still running" <<<"$out" || fail "line 5
 grep -qF "$file:6: unknown step frobnicate" <<<"$out" || fail "line 6 not reported"
 grep -qF "$file:7: cannot read the line: text without its closing quote" <<<"$out" || fail "line 7 not reported"
 grep -qF "$file:9: expected 2 line(s) \"no such line\", got 0" <<<"$out" || fail "line 9 not reported"
-[ "$(tail -n 1 <<<"$out")" = "1 passed, 6 failed" ] || fail "wrong closing line"
+grep -qF "$file:10: malformed step, expected: enter [codes START CONTROL CALIBRATION] [SETTINGS...]" \
+  <<<"$out" || fail "line 10 not reported"
+[ "$(tail -n 1 <<<"$out")" = "1 passed, 7 failed" ] || fail "wrong closing line"
 out=$("$runner" "$counting")
 grep -qF "$counting:9: expected cell (1, 2) \"x\"; cell (3, 2) \"y\", got cell (1, 2) \"\"; cell (3, 2) \"\"" <<<"$out" ||
   fail "a row's mismatches not reported as one"

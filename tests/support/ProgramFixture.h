@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 
 #include "app/Quelmara.h"
 #include "records/Records.h"
@@ -44,25 +45,11 @@ public:
         WriteJournalOfLastRun();
     }
 
-    // The fifteen panels in the order main loads them; the main panel shown.
+    // The fifteen panels loaded by the program's start-up; the main panel shown.
     static void LoadPanels() {
-        const char* file = QUELMARA_PANEL_FILE;
-        Panels.hMainPanel = ui::LoadPanel(0, file, MAINPANEL);
-        ASSERT_GT(Panels.hMainPanel, 0);
-        int* const handles[] = {
-            &Panels.hStartPanel,     &Panels.hTablePanel,     &Panels.hConfigPanel,
-            &Panels.hGraphPanelT1,   &Panels.hGraphPanelT2,   &Panels.hGraphPanelT3,
-            &Panels.hGraphPanelT4,   &Panels.hGraphPanelT5,   &Panels.hGraphPanelT6,
-            &Panels.hErrorTTPanel,   &Panels.hAlarmTmaxPanel, &Panels.hSparePanel1,
-            &Panels.hAlarmTminPanel, &Panels.hSparePanel2};
-        const int resources[] = {STARTPANEL,     TABLEPANEL,   CONFIGPANEL,    GRAPHPANELT1,
-                                 GRAPHPANELT2,   GRAPHPANELT3, GRAPHPANELT4,   GRAPHPANELT5,
-                                 GRAPHPANELT6,   ERRORTTPANEL, ALARMTMAXPANEL, SPAREPANEL1,
-                                 ALARMTMINPANEL, SPAREPANEL2};
-        for (std::size_t i = 0; i < std::size(resources); ++i) {
-            *handles[i] = ui::LoadPanel(Panels.hMainPanel, file, resources[i]);
-            ASSERT_GT(*handles[i], 0);
-        }
+        ASSERT_TRUE(LoadQuelmaraPanels(QUELMARA_PANEL_FILE));
+        // Every one of them: a panel that fails to load is not in the engine.
+        ASSERT_EQ(ui::Engine::Get().Panels().size(), std::size(kQuelmaraPanelNames));
         ui::DisplayPanel(Panels.hMainPanel);
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ProcessData.h"
 #include "app/Quelmara.h"
+#include "tools/scenario/ProcessData.h"
 
 namespace scenario {
 namespace fs = std::filesystem;
@@ -124,7 +125,254 @@ bool KnownZone(std::string zone) {
     return fs::is_regular_file(file, ec);
 }
 
+// The settings that `enter` writes when it is given none.
+constexpr const char* kStandardSettings =
+    "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 10 10 "
+    "5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 100.0 100.0 "
+    "0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 0.0 0.1 0.1 0.1 "
+    "0.1 0.1 0.1";
+constexpr std::size_t kSettings = 65;
+constexpr long kCodeOffset = 1111111;  // added to each code in Qmsys.txt
+
+std::optional<double> NumberAt(const Step& step, std::size_t i) {
+    if (i >= step.words.size() || step.words[i].quoted) return std::nullopt;
+    return ParseNumber(step.words[i].text);
+}
+
+// A code as the operator types it: a whole number of at most eight digits.
+std::optional<long> Code(const Word& word) {
+    long value = -1;
+    const std::string& t = word.text;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (word.quoted || ec != std::errc() || end != t.data() + t.size() || value < 0 ||
+        value > 99999999)
+        return std::nullopt;
+    return value;
+}
+
+Step MadeStep(int line, std::vector<std::pair<std::string, bool>> words) {
+    Step step;
+    step.line = line;
+    for (auto& [text, quoted] : words) step.words.push_back(Word{std::move(text), quoted});
+    return step;
+}
+
 }  // namespace
+
+std::span<const StepKind> Runner::Steps() {
+    using When = StepKind::When;
+    constexpr std::size_t kAny = StepKind::kAny;
+    static const StepKind kSteps[] = {
+        {"tz", 1, 1, When::BeforeStart,
+         [](Runner& r, const Step& s) {
+             if (!KnownZone(s.words[1].text))
+                 return r.Fail(s, "tz: no time zone " + s.words[1].text);
+             r.tz_ = s.words[1].text;
+             setenv("TZ", r.tz_.c_str(), 1);
+             tzset();
+         },
+         "tz ZONE"},
+        {"clock", 2, 2, When::BeforeStart,
+         [](Runner& r, const Step& s) {
+             const std::string text = s.words[1].text + " " + s.words[2].text;
+             if (!ParseClock(text)) return r.Fail(s, "clock: bad date and time");
+             r.clock_text_ = text;
+         },
+         "clock YYYY-MM-DD HH:MM:SS[.fff]"},
+        {"file", 2, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             if (!s.words[2].quoted) return r.Malformed(s);
+             std::error_code ec;
+             const fs::path path(s.words[1].text);
+             if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             out << s.words[2].text;
+             if (!out) r.Fail(s, "file: cannot write " + s.words[1].text);
+         },
+         "file NAME \"TEXT\""},
+        {"mkdir", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             std::error_code ec;
+             fs::create_directories(s.words[1].text, ec);
+             if (ec) r.Fail(s, "mkdir: " + ec.message());
+         },
+         "mkdir NAME"},
+        {"panelfile", 1, 1, When::BeforeStart,
+         [](Runner&, const Step& s) {
+             const Word& w = s.words[1];
+             ui::Engine::Get().SetPanelFileOverride(
+                 w.text == "none" && !w.quoted ? std::nullopt : std::optional(w.text));
+         },
+         "panelfile PATH|none"},
+        {"start", 0, 0, When::Any,
+         [](Runner& r, const Step& s) {
+             if (r.started_) return r.Fail(s, "start: the program has already started");
+             r.Start(s);
+         },
+         "start"},
+        {"enter", 0, kAny, When::Any, [](Runner& r, const Step& s) { r.Enter(s); },
+         "enter [codes START CONTROL CALIBRATION] [SETTINGS...]"},
+        {"commit", 2, 2, When::Running, [](Runner& r, const Step& s) { r.Commit(s); },
+         "commit CONTROL VALUE"},
+        {"press", 1, 1, When::Running, [](Runner& r, const Step& s) { r.Press(s); },
+         "press CALLBACK"},
+        {"plant", 2, 2, When::Running,
+         [](Runner& r, const Step& s) {
+             if (!NumberAt(s, 2)) return r.Malformed(s);
+             r.Plant(s);
+         },
+         "plant Snn VALUE"},
+        {"advance", 1, 1, When::Running,
+         [](Runner& r, const Step& s) {
+             const auto seconds = NumberAt(s, 1);
+             if (!seconds || *seconds < 0 || !std::isfinite(*seconds)) return r.Malformed(s);
+             r.Advance(s, *seconds);
+         },
+         "advance SECONDS"},
+        {"expect", 2, 3, When::Any, [](Runner& r, const Step& s) { r.ExpectValue(s); },
+         "expect CONTROL VALUE [~TOL]"},
+        {"expect-dimmed", 2, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             const std::string& yes = s.words[2].text;
+             if (yes != "yes" && yes != "no") return r.Malformed(s);
+             ui::Control* c = r.FindControl(s, s.words[1].text, nullptr);
+             if (c == nullptr) return;
+             r.Expect(s, c->dimmed == (yes == "yes"), yes, c->dimmed ? "yes" : "no");
+         },
+         "expect-dimmed NAME yes|no"},
+        {"expect-shown", 2, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             const std::string& name = s.words[1].text;
+             const std::string& yes = s.words[2].text;
+             if (yes != "yes" && yes != "no") return r.Malformed(s);
+             ui::Panel* p = ui::Engine::Get().FindPanelByConstant(name);
+             // A panel of the program that was never loaded is not shown.
+             const bool known =
+                 std::any_of(std::begin(kQuelmaraPanelNames), std::end(kQuelmaraPanelNames),
+                             [&](const char* n) { return name == n; });
+             if (p == nullptr && !known) return r.Fail(s, "no panel " + name);
+             const bool got = p != nullptr && p->shown;
+             r.Expect(s, got == (yes == "yes"), yes, got ? "yes" : "no");
+         },
+         "expect-shown NAME yes|no"},
+        {"expect-interval", 2, 3, When::Any, [](Runner& r, const Step& s) { r.ExpectValue(s); },
+         "expect-interval CONTROL VALUE [~TOL]"},
+        {"expect-cell", 4, 4, When::Any, [](Runner& r, const Step& s) { r.ExpectCells(s); },
+         "expect-cell CONTROL COLUMN ROW TEXT"},
+        {"expect-row", 3, kAny, When::Any, [](Runner& r, const Step& s) { r.ExpectCells(s); },
+         "expect-row CONTROL ROW TEXT..."},
+        {"expect-chart", 2, kAny, When::Any, [](Runner& r, const Step& s) { r.ExpectChart(s); },
+         "expect-chart CONTROL POINTS [V1 .. V5]"},
+        {"expect-data", 2, 3, When::Any, [](Runner& r, const Step& s) { r.ExpectData(s); },
+         "expect-data NAME VALUE [~TOL]"},
+        {"expect-file", 2, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             if (!s.words[2].quoted) return r.Malformed(s);
+             auto got = ReadFile(s.words[1].text);
+             r.Expect(s, got && *got == s.words[2].text, Quote(s.words[2].text),
+                      got ? Quote(*got) : "no file");
+         },
+         "expect-file NAME \"TEXT\""},
+        {"expect-no-file", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             std::error_code ec;
+             const bool exists = fs::exists(s.words[1].text, ec);
+             r.Expect(s, !exists, "no file " + s.words[1].text, "a file");
+         },
+         "expect-no-file NAME"},
+        {"expect-images", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             if (!NumberAt(s, 1)) return r.Malformed(s);
+             r.ExpectImages(s, std::nullopt);
+         },
+         "expect-images N"},
+        {"expect-image", 1, 1, When::Any,
+         [](Runner& r, const Step& s) { r.ExpectImages(s, s.words[1].text); }, "expect-image NAME"},
+        {"expect-print", 0, kAny, When::Any,
+         [](Runner& r, const Step& s) {
+             std::vector<std::string> expected;
+             for (std::size_t i = 1; i < s.words.size(); ++i) expected.push_back(s.words[i].text);
+             auto show = [](const std::vector<std::string>& texts) {
+                 std::string t;
+                 for (const auto& text : texts) t += (t.empty() ? "" : " ") + Quote(text);
+                 return "[" + t + "]";
+             };
+             if (r.prints_checked_ >= r.printer_.jobs.size())
+                 return r.Fail(s, "expected print job " + show(expected) + ", got no print job");
+             const auto& got = r.printer_.jobs[r.prints_checked_++].texts;
+             r.Expect(s, got == expected, show(expected), show(got));
+         },
+         "expect-print TEXT..."},
+        {"expect-no-print", 0, kAny, When::Any,
+         [](Runner& r, const Step& s) {
+             const std::size_t left = r.printer_.jobs.size() - r.prints_checked_;
+             r.prints_checked_ = r.printer_.jobs.size();
+             r.Expect(s, left == 0, "no print job", std::to_string(left) + " print job(s)");
+         },
+         "expect-no-print"},
+        {"expect-beeps", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             const auto n = NumberAt(s, 1);
+             if (!n) return r.Malformed(s);
+             const long long got = r.beeper_.count - r.beeps_checked_;
+             r.beeps_checked_ = r.beeper_.count;
+             r.Expect(s, static_cast<double>(got) == *n, Number(*n) + " beeps",
+                      std::to_string(got));
+         },
+         "expect-beeps N"},
+        {"expect-popup", 2, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             const std::string expected = Quote(s.words[1].text) + " " + Quote(s.words[2].text);
+             if (r.popups_checked_ >= r.popups_.popups.size())
+                 return r.Fail(s, "expected popup " + expected + ", got no popup");
+             const auto& got = r.popups_.popups[r.popups_checked_++];
+             r.Expect(s, got.title == s.words[1].text && got.message == s.words[2].text,
+                      "popup " + expected, Quote(got.title) + " " + Quote(got.message));
+         },
+         "expect-popup \"TITLE\" \"TEXT\""},
+        {"expect-console", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             if (!s.words[1].quoted) return r.Malformed(s);
+             const std::string got = r.Console();
+             r.Expect(s, got == s.words[1].text, Quote(s.words[1].text), Quote(got));
+         },
+         "expect-console \"TEXT\""},
+        {"expect-stderr", 1, 2, When::Any,
+         [](Runner& r, const Step& s) {
+             // Counts whole lines: other lines (a warning of the platform) may come too.
+             const auto times = s.words.size() == 3 ? NumberAt(s, 2) : std::optional<double>(1);
+             if (!s.words[1].quoted || !times || *times < 0) return r.Malformed(s);
+             const std::string& line = s.words[1].text;
+             const std::string errors = r.Errors();
+             long got = 0;
+             for (std::size_t at = 0; at < errors.size();) {
+                 const std::size_t end = std::min(errors.find('\n', at), errors.size());
+                 if (errors.compare(at, end - at, line) == 0) ++got;
+                 at = end + 1;
+             }
+             r.Expect(s, static_cast<double>(got) == *times,
+                      Number(*times) + " line(s) " + Quote(line), std::to_string(got));
+         },
+         "expect-stderr \"LINE\" [N]"},
+        {"expect-exit", 1, 1, When::Any,
+         [](Runner& r, const Step& s) {
+             const auto code = NumberAt(s, 1);
+             if (!code) return r.Malformed(s);
+             if (!r.exit_code_)
+                 return r.Fail(s, "expected exit " + Number(*code) + ", got still running");
+             r.Expect(s, *r.exit_code_ == *code, "exit " + Number(*code),
+                      "exit " + std::to_string(*r.exit_code_));
+         },
+         "expect-exit CODE"},
+    };
+    return kSteps;
+}
+
+std::string Runner::StepUsage() {
+    std::string text;
+    for (const StepKind& kind : Steps()) text += std::string(kind.usage) + "\n";
+    return text;
+}
 
 Runner::Runner(std::string fileName, std::vector<Step> steps, std::FILE* report,
                std::string consolePath, std::string errorsPath,
@@ -149,13 +397,15 @@ Counts Runner::Run(ui::ImageService* images) {
     RegisterQuelmaraCallbacks();
     setenv("TZ", tz_.c_str(), 1);
     tzset();
-    while (next_ < steps_.size()) Execute(steps_[next_++]);
+    // A copy: `enter` puts its steps in the list while it runs.
+    while (next_ < steps_.size()) Execute(Step(steps_[next_++]));
     return counts_;
 }
 
 void Runner::Run() {
     in_loop_ = true;
-    while (next_ < steps_.size() && !ui::Engine::Get().QuitRequested()) Execute(steps_[next_++]);
+    while (next_ < steps_.size() && !ui::Engine::Get().QuitRequested())
+        Execute(Step(steps_[next_++]));
     in_loop_ = false;
 }
 
@@ -171,10 +421,6 @@ void Runner::Expect(const Step& step, bool ok, const std::string& expected,
         Pass();
     else
         Fail(step, "expected " + expected + ", got " + got);
-}
-
-bool Runner::Acting(const std::string& name) const {
-    return name == "commit" || name == "press" || name == "plant" || name == "advance";
 }
 
 std::string Runner::Console() {
@@ -198,221 +444,122 @@ ui::Control* Runner::FindControl(const Step& step, const std::string& constant, 
     return nullptr;
 }
 
+void Runner::Malformed(const Step& step, std::string_view usage) {
+    if (usage.empty()) {
+        for (const StepKind& kind : Steps())
+            if (kind.name == step.words[0].text) usage = kind.usage;
+    }
+    Fail(step, "malformed step, expected: " + std::string(usage));
+}
+
 void Runner::Execute(const Step& step) {
     if (!step.error.empty()) {
         Fail(step, "cannot read the line: " + step.error);
         return;
     }
-    const std::vector<Word>& w = step.words;
-    const std::string& name = w[0].text;
-    const std::size_t args = w.size() - 1;
-    auto malformed = [&](const char* form) {
-        Fail(step, std::string("malformed step, expected: ") + form);
-    };
-    auto number = [&](std::size_t i) -> std::optional<double> {
-        if (i >= w.size() || w[i].quoted) return std::nullopt;
-        return ParseNumber(w[i].text);
-    };
-
-    if (Acting(name)) {
+    const std::string& name = step.words[0].text;
+    const auto kinds = Steps();
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const StepKind& k) { return k.name == name; });
+    if (kind == kinds.end()) return Fail(step, "unknown step " + name);
+    if (kind->when == StepKind::When::Running) {
         if (!started_) return Fail(step, name + ": the program has not started");
         if (exit_code_ || !in_loop_) return Fail(step, name + ": the program has ended");
     }
+    const std::size_t args = step.words.size() - 1;
+    if (args < kind->least || args > kind->most) return Malformed(step, kind->usage);
+    if (kind->when == StepKind::When::BeforeStart && started_)
+        return Fail(step, name + ": only before start");
+    kind->run(*this, step);
+}
 
-    if (name == "tz") {
-        if (args != 1) return malformed("tz ZONE");
-        if (started_) return Fail(step, "tz: only before start");
-        if (!KnownZone(w[1].text)) return Fail(step, "tz: no time zone " + w[1].text);
-        tz_ = w[1].text;
-        setenv("TZ", tz_.c_str(), 1);
-        tzset();
-    } else if (name == "clock") {
-        if (args != 2) return malformed("clock YYYY-MM-DD HH:MM:SS[.fff]");
-        if (started_) return Fail(step, "clock: only before start");
-        if (!ParseClock(w[1].text + " " + w[2].text)) return Fail(step, "clock: bad date and time");
-        clock_text_ = w[1].text + " " + w[2].text;
-    } else if (name == "file") {
-        if (args != 2 || !w[2].quoted) return malformed("file NAME \"TEXT\"");
-        std::error_code ec;
-        const fs::path path(w[1].text);
-        if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << w[2].text;
-        if (!out) Fail(step, "file: cannot write " + w[1].text);
-    } else if (name == "mkdir") {
-        if (args != 1) return malformed("mkdir NAME");
-        std::error_code ec;
-        fs::create_directories(w[1].text, ec);
-        if (ec) Fail(step, "mkdir: " + ec.message());
-    } else if (name == "panelfile") {
-        if (args != 1) return malformed("panelfile PATH|none");
-        if (started_) return Fail(step, "panelfile: only before start");
-        ui::Engine::Get().SetPanelFileOverride(
-            w[1].text == "none" && !w[1].quoted ? std::nullopt : std::optional(w[1].text));
-    } else if (name == "start") {
-        if (args != 0) return malformed("start");
-        if (started_) return Fail(step, "start: the program has already started");
-        Start(step);
-    } else if (name == "commit") {
-        if (args != 2) return malformed("commit CONTROL VALUE");
-        Commit(step);
-    } else if (name == "press") {
-        if (args != 1) return malformed("press CALLBACK");
-        Press(step);
-    } else if (name == "plant") {
-        if (args != 2 || !number(2)) return malformed("plant Snn VALUE");
-        Plant(step);
-    } else if (name == "advance") {
-        auto seconds = number(1);
-        if (args != 1 || !seconds || *seconds < 0 || !std::isfinite(*seconds))
-            return malformed("advance SECONDS");
-        Advance(step, *seconds);
-    } else if (name == "expect" || name == "expect-interval") {
-        ExpectValue(step);
-    } else if (name == "expect-dimmed" || name == "expect-shown") {
-        if (args != 2 || (w[2].text != "yes" && w[2].text != "no"))
-            return malformed((name + " NAME yes|no").c_str());
-        bool got = false;
-        if (name == "expect-dimmed") {
-            ui::Control* c = FindControl(step, w[1].text, nullptr);
-            if (c == nullptr) return;
-            got = c->dimmed;
-        } else {
-            ui::Panel* p = ui::Engine::Get().FindPanelByConstant(w[1].text);
-            // A panel of the program that was never loaded is not shown.
-            const bool known =
-                std::any_of(std::begin(kQuelmaraPanelNames), std::end(kQuelmaraPanelNames),
-                            [&](const char* n) { return w[1].text == n; });
-            if (p == nullptr && !known) return Fail(step, "no panel " + w[1].text);
-            got = p != nullptr && p->shown;
-        }
-        Expect(step, got == (w[2].text == "yes"), w[2].text, got ? "yes" : "no");
-    } else if (name == "expect-cell" || name == "expect-row") {
-        const bool cell = name == "expect-cell";
-        if (args < (cell ? 4u : 3u) || (cell && args != 4))
-            return malformed(cell ? "expect-cell CONTROL COLUMN ROW TEXT"
-                                  : "expect-row CONTROL ROW TEXT...");
-        ui::Control* c = FindControl(step, w[1].text, nullptr);
-        if (c == nullptr) return;
-        if (c->def->kind != ui::ControlKind::Table)
-            return Fail(step, w[1].text + " is not a table");
-        const std::size_t first = cell ? 4 : 3;
-        auto column = cell ? number(2) : std::optional<double>(1.0);
-        auto row = number(cell ? 3 : 2);
-        if (!column || !row) return malformed("COLUMN and ROW are numbers");
-        const int r = static_cast<int>(*row);
-        // One expectation however many cells it names: every mismatch in one report.
-        std::string expected, got;
-        for (std::size_t i = first; i < w.size(); ++i) {
-            const int col = static_cast<int>(*column) + static_cast<int>(i - first);
-            if (r < 1 || r > c->def->rows || col < 1 || col > c->def->columns)
-                return Fail(step,
-                            "no cell (" + std::to_string(col) + ", " + std::to_string(r) + ")");
-            const std::string& cellText = c->Cell(col, r);
-            if (cellText == w[i].text) continue;
-            const std::string where =
-                "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") ";
-            expected += (expected.empty() ? "" : "; ") + where + Quote(w[i].text);
-            got += (got.empty() ? "" : "; ") + where + Quote(cellText);
-        }
-        Expect(step, expected.empty(), expected, got);
-    } else if (name == "expect-chart") {
-        ExpectChart(step);
-    } else if (name == "expect-data") {
-        if (args < 2 || args > 3) return malformed("expect-data NAME VALUE [~TOL]");
-        auto value = LookupProcessData(w[1].text);
-        if (!value) return Fail(step, "unknown data name " + w[1].text);
-        if (auto* text = std::get_if<std::string>(&*value))
-            return Expect(step, *text == w[2].text, Quote(w[2].text), Quote(*text));
-        const bool isFloat = std::holds_alternative<float>(*value);
-        const double got = std::holds_alternative<int>(*value) ? std::get<int>(*value)
-                           : isFloat                           ? std::get<float>(*value)
-                                                               : std::get<double>(*value);
-        auto expected = number(2);
-        if (!expected) return malformed("expect-data NAME NUMBER");
-        double tol = kDefaultTolerance;
-        if (args == 3) {
-            auto t = w[3].text.size() > 1 && w[3].text[0] == '~' ? ParseNumber(w[3].text.substr(1))
-                                                                 : std::nullopt;
-            if (!t) return malformed("tolerance ~TOL");
-            tol = *t;
-        }
-        if (isFloat)
-            return Expect(step, NearFloat(got, *expected, tol), w[2].text, FloatNumber(got));
-        Expect(step, Near(got, *expected, tol), w[2].text, Number(got));
-    } else if (name == "expect-file") {
-        if (args != 2 || !w[2].quoted) return malformed("expect-file NAME \"TEXT\"");
-        auto got = ReadFile(w[1].text);
-        Expect(step, got && *got == w[2].text, Quote(w[2].text), got ? Quote(*got) : "no file");
-    } else if (name == "expect-no-file") {
-        if (args != 1) return malformed("expect-no-file NAME");
-        std::error_code ec;
-        const bool exists = fs::exists(w[1].text, ec);
-        Expect(step, !exists, "no file " + w[1].text, "a file");
-    } else if (name == "expect-images") {
-        if (args != 1 || !number(1)) return malformed("expect-images N");
-        ExpectImages(step, std::nullopt);
-    } else if (name == "expect-image") {
-        if (args != 1) return malformed("expect-image NAME");
-        ExpectImages(step, w[1].text);
-    } else if (name == "expect-print") {
-        std::vector<std::string> expected;
-        for (std::size_t i = 1; i < w.size(); ++i) expected.push_back(w[i].text);
-        auto show = [](const std::vector<std::string>& texts) {
-            std::string s;
-            for (const auto& t : texts) s += (s.empty() ? "" : " ") + Quote(t);
-            return "[" + s + "]";
-        };
-        if (prints_checked_ >= printer_.jobs.size())
-            return Fail(step, "expected print job " + show(expected) + ", got no print job");
-        const auto& got = printer_.jobs[prints_checked_++].texts;
-        Expect(step, got == expected, show(expected), show(got));
-    } else if (name == "expect-no-print") {
-        const std::size_t left = printer_.jobs.size() - prints_checked_;
-        prints_checked_ = printer_.jobs.size();
-        Expect(step, left == 0, "no print job", std::to_string(left) + " print job(s)");
-    } else if (name == "expect-beeps") {
-        auto n = number(1);
-        if (args != 1 || !n) return malformed("expect-beeps N");
-        const long long got = beeper_.count - beeps_checked_;
-        beeps_checked_ = beeper_.count;
-        Expect(step, static_cast<double>(got) == *n, Number(*n) + " beeps", std::to_string(got));
-    } else if (name == "expect-popup") {
-        if (args != 2) return malformed("expect-popup \"TITLE\" \"TEXT\"");
-        const std::string expected = Quote(w[1].text) + " " + Quote(w[2].text);
-        if (popups_checked_ >= popups_.popups.size())
-            return Fail(step, "expected popup " + expected + ", got no popup");
-        const auto& got = popups_.popups[popups_checked_++];
-        Expect(step, got.title == w[1].text && got.message == w[2].text, "popup " + expected,
-               Quote(got.title) + " " + Quote(got.message));
-    } else if (name == "expect-console") {
-        if (args != 1 || !w[1].quoted) return malformed("expect-console \"TEXT\"");
-        const std::string got = Console();
-        Expect(step, got == w[1].text, Quote(w[1].text), Quote(got));
-    } else if (name == "expect-stderr") {
-        // Counts whole lines: other lines (a warning of the platform) may come too.
-        auto times = args == 2 ? number(2) : std::optional<double>(1);
-        if ((args != 1 && args != 2) || !w[1].quoted || !times || *times < 0)
-            return malformed("expect-stderr \"LINE\" [N]");
-        const std::string errors = Errors();
-        long got = 0;
-        for (std::size_t at = 0; at < errors.size();) {
-            const std::size_t end = std::min(errors.find('\n', at), errors.size());
-            if (errors.compare(at, end - at, w[1].text) == 0) ++got;
-            at = end + 1;
-        }
-        Expect(step, static_cast<double>(got) == *times,
-               Number(*times) + " line(s) " + Quote(w[1].text), std::to_string(got));
-    } else if (name == "expect-exit") {
-        auto code = number(1);
-        if (args != 1 || !code) return malformed("expect-exit CODE");
-        if (!exit_code_)
-            return Fail(step, "expected exit " + Number(*code) + ", got still running");
-        Expect(step, *exit_code_ == *code, "exit " + Number(*code),
-               "exit " + std::to_string(*exit_code_));
-    } else {
-        Fail(step, "unknown step " + name);
+// The steps that every entry takes, run next: the three data files, the
+// start, the start code and the entry button.
+void Runner::Enter(const Step& step) {
+    const auto& w = step.words;
+    std::size_t at = 1;
+    std::string start = "24681357";
+    std::string codes = "1115432 1112345";
+    if (w.size() > 1 && w[1].text == "codes" && !w[1].quoted) {
+        const auto code = w.size() > 4 ? Code(w[2]) : std::nullopt;
+        const auto control = w.size() > 4 ? Code(w[3]) : std::nullopt;
+        const auto calibration = w.size() > 4 ? Code(w[4]) : std::nullopt;
+        if (!code || !control || !calibration) return Malformed(step);
+        start = w[2].text;
+        codes = std::to_string(*control + kCodeOffset) + " " +
+                std::to_string(*calibration + kCodeOffset);
+        at = 5;
     }
+    std::string settings = kStandardSettings;
+    if (at < w.size()) {
+        if (w.size() - at != kSettings) return Malformed(step);
+        settings.clear();
+        for (std::size_t i = at; i < w.size(); ++i) {
+            if (!NumberAt(step, i)) return Malformed(step);
+            settings += (i == at ? "" : " ") + w[i].text;
+        }
+    }
+    if (started_) return Fail(step, "enter: only before start");
+    const int line = step.line;
+    const Step entry[] = {
+        MadeStep(line, {{"file", false}, {"Qmstart.txt", false}, {start, true}}),
+        MadeStep(line, {{"file", false}, {"Qmsys.txt", false}, {codes, true}}),
+        MadeStep(line, {{"file", false}, {"Qmdll.txt", false}, {settings, true}}),
+        MadeStep(line, {{"start", false}}),
+        MadeStep(line, {{"commit", false}, {"STARTPANEL_CODE", false}, {start, false}}),
+        MadeStep(line, {{"press", false}, {"Enter_Main_Control_Window", false}}),
+    };
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(next_), std::begin(entry),
+                  std::end(entry));
+}
+
+void Runner::ExpectCells(const Step& step) {
+    const auto& w = step.words;
+    const bool cell = w[0].text == "expect-cell";
+    ui::Control* c = FindControl(step, w[1].text, nullptr);
+    if (c == nullptr) return;
+    if (c->def->kind != ui::ControlKind::Table) return Fail(step, w[1].text + " is not a table");
+    const std::size_t first = cell ? 4 : 3;
+    auto column = cell ? NumberAt(step, 2) : std::optional<double>(1.0);
+    auto row = NumberAt(step, cell ? 3 : 2);
+    if (!column || !row) return Malformed(step, "COLUMN and ROW are numbers");
+    const int r = static_cast<int>(*row);
+    // One expectation however many cells it names: every mismatch in one report.
+    std::string expected, got;
+    for (std::size_t i = first; i < w.size(); ++i) {
+        const int col = static_cast<int>(*column) + static_cast<int>(i - first);
+        if (r < 1 || r > c->def->rows || col < 1 || col > c->def->columns)
+            return Fail(step, "no cell (" + std::to_string(col) + ", " + std::to_string(r) + ")");
+        const std::string& cellText = c->Cell(col, r);
+        if (cellText == w[i].text) continue;
+        const std::string where = "cell (" + std::to_string(col) + ", " + std::to_string(r) + ") ";
+        expected += (expected.empty() ? "" : "; ") + where + Quote(w[i].text);
+        got += (got.empty() ? "" : "; ") + where + Quote(cellText);
+    }
+    Expect(step, expected.empty(), expected, got);
+}
+
+void Runner::ExpectData(const Step& step) {
+    const auto& w = step.words;
+    auto value = LookupProcessData(w[1].text);
+    if (!value) return Fail(step, "unknown data name " + w[1].text);
+    if (auto* text = std::get_if<std::string>(&*value))
+        return Expect(step, *text == w[2].text, Quote(w[2].text), Quote(*text));
+    const bool isFloat = std::holds_alternative<float>(*value);
+    const double got = std::holds_alternative<int>(*value) ? std::get<int>(*value)
+                       : isFloat                           ? std::get<float>(*value)
+                                                           : std::get<double>(*value);
+    auto expected = NumberAt(step, 2);
+    if (!expected) return Malformed(step, "expect-data NAME NUMBER");
+    double tol = kDefaultTolerance;
+    if (w.size() == 4) {
+        auto t = w[3].text.size() > 1 && w[3].text[0] == '~' ? ParseNumber(w[3].text.substr(1))
+                                                             : std::nullopt;
+        if (!t) return Malformed(step, "tolerance ~TOL");
+        tol = *t;
+    }
+    if (isFloat) return Expect(step, NearFloat(got, *expected, tol), w[2].text, FloatNumber(got));
+    Expect(step, Near(got, *expected, tol), w[2].text, Number(got));
 }
 
 void Runner::Start(const Step& step) {
@@ -478,8 +625,6 @@ void Runner::Plant(const Step& step) {
 void Runner::ExpectValue(const Step& step) {
     const auto& w = step.words;
     const bool interval = w[0].text == "expect-interval";
-    if (w.size() < 3 || w.size() > 4)
-        return Fail(step, "malformed step, expected: " + w[0].text + " CONTROL VALUE [~TOL]");
     ui::Control* c = FindControl(step, w[1].text, nullptr);
     if (c == nullptr) return;
     const ui::ControlDef& d = *c->def;
@@ -517,8 +662,6 @@ void Runner::ExpectValue(const Step& step) {
 
 void Runner::ExpectChart(const Step& step) {
     const auto& w = step.words;
-    if (w.size() < 3)
-        return Fail(step, "malformed step, expected: expect-chart CONTROL POINTS [V1 .. V5]");
     ui::Control* c = FindControl(step, w[1].text, nullptr);
     if (c == nullptr) return;
     if (c->def->kind != ui::ControlKind::StripChart)

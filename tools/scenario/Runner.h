@@ -4,8 +4,11 @@
 // current process, which the caller has made for that file alone.
 
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/scenario/Script.h"
@@ -18,8 +21,29 @@ struct Counts {
     long failed = 0;
 };
 
+class Runner;
+
+// One kind of step: the words it takes after its name, when it may come, what
+// does it, and how it is written.
+struct StepKind {
+    static constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+    enum class When { Any, BeforeStart, Running };
+
+    std::string_view name;
+    std::size_t least = 0;
+    std::size_t most = 0;
+    When when = When::Any;
+    void (*run)(Runner&, const Step&) = nullptr;
+    std::string_view usage;
+};
+
 class Runner final : public ui::Driver {
 public:
+    // Every step of the language, in the order the usage lists them.
+    static std::span<const StepKind> Steps();
+    // One line a step, from the table.
+    static std::string StepUsage();
+
     // `report` receives the failure lines; `consolePath` and `errorsPath` are
     // where the program's standard output and standard error have been sent.
     Runner(std::string fileName, std::vector<Step> steps, std::FILE* report,
@@ -32,17 +56,21 @@ public:
 
 private:
     void Execute(const Step& step);
-    bool Acting(const std::string& name) const;
+    // `usage` empty: the step's own.
+    void Malformed(const Step& step, std::string_view usage = {});
     void Pass() { ++counts_.passed; }
     void Fail(const Step& step, const std::string& message);
     void Expect(const Step& step, bool ok, const std::string& expected, const std::string& got);
 
     void Start(const Step& step);
+    void Enter(const Step& step);
     void Advance(const Step& step, double seconds);
     void Commit(const Step& step);
     void Press(const Step& step);
     void Plant(const Step& step);
     void ExpectValue(const Step& step);
+    void ExpectCells(const Step& step);
+    void ExpectData(const Step& step);
     void ExpectChart(const Step& step);
     void ExpectImages(const Step& step, std::optional<std::string> one);
 

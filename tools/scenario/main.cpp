@@ -78,6 +78,13 @@ void PassOn(const char* errors) {
     std::filesystem::remove(errors, ec);
 }
 
+std::string Usage() {
+    std::string text = "usage: qm-scenario [--panel-file PATH] FILE.scn...\nsteps:\n";
+    std::istringstream steps(scenario::Runner::StepUsage());
+    for (std::string line; std::getline(steps, line);) text += "  " + line + "\n";
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,15 +93,18 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--panel-file" && i + 1 < argc) {
             options.panelFile = std::filesystem::absolute(argv[++i]).string();
+        } else if (arg == "--help") {
+            std::cout << Usage();
+            return 0;
         } else if (arg.rfind("--", 0) == 0) {
-            std::cerr << "usage: qm-scenario [--panel-file PATH] FILE.scn...\n";
+            std::cerr << Usage();
             return 2;
         } else {
             options.files.push_back(arg);
         }
     }
     if (options.files.empty()) {
-        std::cerr << "usage: qm-scenario [--panel-file PATH] FILE.scn...\n";
+        std::cerr << Usage();
         return 2;
     }
 

@@ -1,4 +1,4 @@
-#include "app/ProcessData.h"
+#include "tools/scenario/ProcessData.h"
 
 #include <charconv>
 #include <cstring>
