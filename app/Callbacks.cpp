@@ -1,4 +1,4 @@
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 #include "ui/Engine.h"
 #include "ui/Notices.h"

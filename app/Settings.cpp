@@ -9,10 +9,10 @@
 #include <type_traits>
 
 #include "app/AccessCodes.h"
-#include "app/AtomicFile.h"
 #include "app/Fault.h"
-#include "app/Quelmara.h"
 #include "app/SettingsFile.h"
+#include "core/AtomicFile.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
 

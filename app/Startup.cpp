@@ -1,5 +1,5 @@
-#include "app/Quelmara.h"
 #include "app/Settings.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 
 using namespace ui;

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/Quelmara.h"
 #include "control/Control.h"
+#include "core/Quelmara.h"
 #include "ui/Engine.h"
 
 namespace {

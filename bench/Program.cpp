@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/FrontEnd.h"

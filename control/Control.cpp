@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/Quelmara.h"
 #include "control/Members.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
 using control::kSensorControls;

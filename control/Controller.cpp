@@ -6,10 +6,10 @@
 #include <iostream>
 #include <string>
 
-#include "app/Quelmara.h"
 #include "control/Control.h"
 #include "control/Members.h"
 #include "control/Pid.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
 using control::kTankControls;

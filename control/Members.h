@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 namespace control {
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <ctime>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CNumbers.h"
-#include "app/Quelmara.h"
+#include "core/CNumbers.h"
+#include "core/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
 

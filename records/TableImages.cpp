@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/AtomicFile.h"
-#include "app/Quelmara.h"
+#include "core/AtomicFile.h"
+#include "core/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
 #include "ui/DataFile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 namespace treatment {
 

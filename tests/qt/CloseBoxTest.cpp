@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/OperatorInput.h"
 

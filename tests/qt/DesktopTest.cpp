@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/Look.h"
 #include "ui/qt/OperatorInput.h"

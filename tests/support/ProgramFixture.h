@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 #include "tests/support/EngineFixture.h"
 

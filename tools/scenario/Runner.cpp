@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/ProcessData.h"
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 namespace scenario {
 namespace fs = std::filesystem;
