@@ -1,5 +1,6 @@
 #include "core/Quelmara.h"
 
+#include "app/Startup.h"
 #include "ui/Engine.h"
 #include "ui/Notices.h"
 

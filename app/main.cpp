@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/Startup.h"
 #include "control/Control.h"
 #include "core/Quelmara.h"
 #include "plant/PlantLink.h"

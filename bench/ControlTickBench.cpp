@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/Startup.h"
 #include "control/Control.h"
 #include "core/Quelmara.h"
 #include "ui/Engine.h"

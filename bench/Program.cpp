@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "ui/qt/ControlImageWriter.h"

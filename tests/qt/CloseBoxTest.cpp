@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/OperatorInput.h"

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/Look.h"

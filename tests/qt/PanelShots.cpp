@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "ui/Engine.h"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/support/SmallDisk.h"

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "records/Records.h"
 #include "tests/support/EngineFixture.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ProcessData.h"
+#include "app/Startup.h"
 #include "core/Quelmara.h"
 
 namespace scenario {
