@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "control/Control.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "core/Quelmara.h"
 #include "records/Records.h"
 

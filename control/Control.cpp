@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "core/Quelmara.h"
 
 using namespace ui;

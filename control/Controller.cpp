@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/Control.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "control/Pid.h"
 #include "core/Quelmara.h"
 

@@ -1,6 +1,6 @@
 // The control tick: readings, correction, set points, low and high alarms.
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "tests/control/ControlFixture.h"
 
 namespace control_test {

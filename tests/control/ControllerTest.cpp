@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "tests/control/ControlFixture.h"
 
 namespace control_test {

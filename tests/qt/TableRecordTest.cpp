@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "ui/qt/ControlImageWriter.h"

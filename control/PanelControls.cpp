@@ -1,4 +1,4 @@
-#include "control/Members.h"
+#include "control/PanelControls.h"
 
 namespace control {
 
