@@ -5,8 +5,8 @@
 #include "ui/Notices.h"
 
 #include "app/AccessCodes.h"
+#include "app/Navigation.h"
 #include "app/Settings.h"
-#include "app/Shell.h"
 #include "control/Control.h"
 #include "records/Records.h"
 #include "treatment/Treatment.h"

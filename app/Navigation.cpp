@@ -1,4 +1,4 @@
-#include "app/Shell.h"
+#include "app/Navigation.h"
 
 #include "core/Quelmara.h"
 
