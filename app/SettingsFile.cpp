@@ -3,7 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "core/CNumbers.h"
+#include "core/CNumericLocale.h"
 #include "core/NumberPasses.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/CNumbers.h"
+#include "core/CNumericLocale.h"
 #include "core/Quelmara.h"
 #include "records/Internal.h"
 #include "records/Records.h"
