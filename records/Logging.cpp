@@ -2,8 +2,8 @@
 #include <ctime>
 
 #include "core/Quelmara.h"
-#include "records/Internal.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 
 using namespace ui;
 

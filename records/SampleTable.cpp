@@ -5,8 +5,8 @@
 
 #include "core/CNumericLocale.h"
 #include "core/Quelmara.h"
-#include "records/Internal.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 
 using namespace ui;
 

@@ -18,8 +18,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Quelmara.h"
-#include "records/Internal.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 #include "ui/DataFile.h"
 #include "ui/Notices.h"
 
