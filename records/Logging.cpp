@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
 #include "records/TableImages.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
-#include "records/TableImages.h"
 
 using namespace ui;
 

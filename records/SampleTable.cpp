@@ -5,6 +5,7 @@
 
 #include "core/CNumericLocale.h"
 #include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
 #include "records/TableImages.h"
 
