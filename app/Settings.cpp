@@ -13,6 +13,7 @@
 #include "app/SettingsFile.h"
 #include "core/AtomicFile.h"
 #include "core/Quelmara.h"
+#include "core/TankControls.h"
 
 using namespace ui;
 
@@ -21,17 +22,6 @@ namespace {
 // The record holds the stored settings: until the entry has read them, a
 // close must not replace the file with the initial values.
 bool settingsLoaded = false;
-
-constexpr std::array<int, kTanks> kSetPoint1Controls = {
-    CONFIGPANEL_SETPOINT1_T1, CONFIGPANEL_SETPOINT1_T2, CONFIGPANEL_SETPOINT1_T3,
-    CONFIGPANEL_SETPOINT1_T4, CONFIGPANEL_SETPOINT1_T5, CONFIGPANEL_SETPOINT1_T6,
-};
-
-// The tank's current set point, read back by every control tick.
-constexpr std::array<int, kTanks> kSetPointDisplays = {
-    MAINPANEL_SETPOINT_T1, MAINPANEL_SETPOINT_T2, MAINPANEL_SETPOINT_T3,
-    MAINPANEL_SETPOINT_T4, MAINPANEL_SETPOINT_T5, MAINPANEL_SETPOINT_T6,
-};
 
 // The control tick takes TMC as its sample period, so both timers follow it.
 void SetSampleTimeIntervals() {
@@ -99,8 +89,8 @@ int TakeSetPoint1(int event, int tank) {
     if (event != EVENT_COMMIT) return 0;
     const auto k = static_cast<std::size_t>(tank - 1);
     double& sp1 = Config.Tank[k].SP1;
-    GetCtrlVal(Panels.hConfigPanel, kSetPoint1Controls[k], sp1);
-    SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], sp1);
+    GetCtrlVal(Panels.hConfigPanel, kTankControls[k].SetPoint1, sp1);
+    SetCtrlVal(Panels.hMainPanel, kTankControls[k].SetPoint, sp1);
     return 0;
 }
 
@@ -126,7 +116,7 @@ QM_CALLBACK(Enter_Main_Control_Window) {
     LoadSettings();
     ShowSettings();
     for (std::size_t k = 0; k < kTanks; ++k)
-        SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], Config.Tank[k].SP1);
+        SetCtrlVal(Panels.hMainPanel, kTankControls[k].SetPoint, Config.Tank[k].SP1);
     LoadAccessCodes();
     HidePanel(Panels.hStartPanel);
     return 0;

@@ -10,7 +10,6 @@
 
 using namespace ui;
 using control::kSensorControls;
-using control::kTankControls;
 
 namespace {
 

@@ -7,7 +7,6 @@ namespace control_test {
 namespace {
 
 using control::kSensorControls;
-using control::kTankControls;
 
 class ControlTick : public ControlFixture {};
 

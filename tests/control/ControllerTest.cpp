@@ -11,7 +11,6 @@ namespace control_test {
 namespace {
 
 using control::kSensorControls;
-using control::kTankControls;
 
 // Tank 1 driven through its controls: PV is S01, set point its display.
 class Controller : public ControlFixture {
