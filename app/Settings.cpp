@@ -85,12 +85,11 @@ int TakeSetting(int event, int control, T& field) {
     return 0;
 }
 
-int TakeSetPoint1(int event, int tank) {
+int TakeSetPoint1(int event, std::size_t tank) {
     if (event != EVENT_COMMIT) return 0;
-    const auto k = static_cast<std::size_t>(tank - 1);
-    double& sp1 = Config.Tank[k].SP1;
-    GetCtrlVal(Panels.hConfigPanel, kTankControls[k].SetPoint1, sp1);
-    SetCtrlVal(Panels.hMainPanel, kTankControls[k].SetPoint, sp1);
+    double& sp1 = Config.Tank[tank].SP1;
+    GetCtrlVal(Panels.hConfigPanel, kTankControls[tank].SetPoint1, sp1);
+    SetCtrlVal(Panels.hMainPanel, kTankControls[tank].SetPoint, sp1);
     return 0;
 }
 
@@ -136,12 +135,12 @@ QM_CALLBACK(Close_Config_Window) {
     QM_CALLBACK(name) { return TakeSetting(event, control, field); }
 
 // Set point 1 also becomes the tank's current set point at once.
-QM_CALLBACK(Set_Point_1_T1) { return TakeSetPoint1(event, 1); }
-QM_CALLBACK(Set_Point_1_T2) { return TakeSetPoint1(event, 2); }
-QM_CALLBACK(Set_Point_1_T3) { return TakeSetPoint1(event, 3); }
-QM_CALLBACK(Set_Point_1_T4) { return TakeSetPoint1(event, 4); }
-QM_CALLBACK(Set_Point_1_T5) { return TakeSetPoint1(event, 5); }
-QM_CALLBACK(Set_Point_1_T6) { return TakeSetPoint1(event, 6); }
+QM_CALLBACK(Set_Point_1_T1) { return TakeSetPoint1(event, 0); }
+QM_CALLBACK(Set_Point_1_T2) { return TakeSetPoint1(event, 1); }
+QM_CALLBACK(Set_Point_1_T3) { return TakeSetPoint1(event, 2); }
+QM_CALLBACK(Set_Point_1_T4) { return TakeSetPoint1(event, 3); }
+QM_CALLBACK(Set_Point_1_T5) { return TakeSetPoint1(event, 4); }
+QM_CALLBACK(Set_Point_1_T6) { return TakeSetPoint1(event, 5); }
 QM_SETTING(Set_Point_2_T1, CONFIGPANEL_SETPOINT2_T1, Config.Tank[0].SP2)
 QM_SETTING(Set_Point_2_T2, CONFIGPANEL_SETPOINT2_T2, Config.Tank[1].SP2)
 QM_SETTING(Set_Point_2_T3, CONFIGPANEL_SETPOINT2_T3, Config.Tank[2].SP2)
