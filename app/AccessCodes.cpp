@@ -10,11 +10,11 @@
 #include <span>
 #include <string>
 
-#include "app/AtomicFile.h"
 #include "app/CodeFile.h"
 #include "app/Fault.h"
-#include "app/Quelmara.h"
 #include "app/Settings.h"
+#include "core/AtomicFile.h"
+#include "core/Quelmara.h"
 #include "ui/DataFile.h"
 
 using namespace ui;

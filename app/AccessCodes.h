@@ -4,7 +4,7 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
+#include "core/Callback.h"
 
 QM_CALLBACK(Start_Access_Code);
 QM_CALLBACK(Cal_Access_Code);

@@ -1,11 +1,12 @@
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
+#include "app/Startup.h"
 #include "ui/Engine.h"
 #include "ui/Notices.h"
 
 #include "app/AccessCodes.h"
+#include "app/Navigation.h"
 #include "app/Settings.h"
-#include "app/Shell.h"
 #include "control/Control.h"
 #include "records/Records.h"
 #include "treatment/Treatment.h"

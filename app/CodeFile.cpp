@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/NumberPasses.h"
+#include "core/NumberPasses.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <type_traits>
 
 #include "app/AccessCodes.h"
-#include "app/AtomicFile.h"
 #include "app/Fault.h"
-#include "app/Quelmara.h"
 #include "app/SettingsFile.h"
+#include "core/AtomicFile.h"
+#include "core/Quelmara.h"
+#include "core/TankControls.h"
 
 using namespace ui;
 
@@ -21,17 +22,6 @@ namespace {
 // The record holds the stored settings: until the entry has read them, a
 // close must not replace the file with the initial values.
 bool settingsLoaded = false;
-
-constexpr std::array<int, kTanks> kSetPoint1Controls = {
-    CONFIGPANEL_SETPOINT1_T1, CONFIGPANEL_SETPOINT1_T2, CONFIGPANEL_SETPOINT1_T3,
-    CONFIGPANEL_SETPOINT1_T4, CONFIGPANEL_SETPOINT1_T5, CONFIGPANEL_SETPOINT1_T6,
-};
-
-// The tank's current set point, read back by every control tick.
-constexpr std::array<int, kTanks> kSetPointDisplays = {
-    MAINPANEL_SETPOINT_T1, MAINPANEL_SETPOINT_T2, MAINPANEL_SETPOINT_T3,
-    MAINPANEL_SETPOINT_T4, MAINPANEL_SETPOINT_T5, MAINPANEL_SETPOINT_T6,
-};
 
 // The control tick takes TMC as its sample period, so both timers follow it.
 void SetSampleTimeIntervals() {
@@ -95,12 +85,11 @@ int TakeSetting(int event, int control, T& field) {
     return 0;
 }
 
-int TakeSetPoint1(int event, int tank) {
+int TakeSetPoint1(int event, std::size_t tank) {
     if (event != EVENT_COMMIT) return 0;
-    const auto k = static_cast<std::size_t>(tank - 1);
-    double& sp1 = Config.Tank[k].SP1;
-    GetCtrlVal(Panels.hConfigPanel, kSetPoint1Controls[k], sp1);
-    SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], sp1);
+    double& sp1 = Config.Tank[tank].SP1;
+    GetCtrlVal(Panels.hConfigPanel, kTankControls[tank].SetPoint1, sp1);
+    SetCtrlVal(Panels.hMainPanel, kTankControls[tank].SetPoint, sp1);
     return 0;
 }
 
@@ -126,7 +115,7 @@ QM_CALLBACK(Enter_Main_Control_Window) {
     LoadSettings();
     ShowSettings();
     for (std::size_t k = 0; k < kTanks; ++k)
-        SetCtrlVal(Panels.hMainPanel, kSetPointDisplays[k], Config.Tank[k].SP1);
+        SetCtrlVal(Panels.hMainPanel, kTankControls[k].SetPoint, Config.Tank[k].SP1);
     LoadAccessCodes();
     HidePanel(Panels.hStartPanel);
     return 0;
@@ -146,12 +135,12 @@ QM_CALLBACK(Close_Config_Window) {
     QM_CALLBACK(name) { return TakeSetting(event, control, field); }
 
 // Set point 1 also becomes the tank's current set point at once.
-QM_CALLBACK(Set_Point_1_T1) { return TakeSetPoint1(event, 1); }
-QM_CALLBACK(Set_Point_1_T2) { return TakeSetPoint1(event, 2); }
-QM_CALLBACK(Set_Point_1_T3) { return TakeSetPoint1(event, 3); }
-QM_CALLBACK(Set_Point_1_T4) { return TakeSetPoint1(event, 4); }
-QM_CALLBACK(Set_Point_1_T5) { return TakeSetPoint1(event, 5); }
-QM_CALLBACK(Set_Point_1_T6) { return TakeSetPoint1(event, 6); }
+QM_CALLBACK(Set_Point_1_T1) { return TakeSetPoint1(event, 0); }
+QM_CALLBACK(Set_Point_1_T2) { return TakeSetPoint1(event, 1); }
+QM_CALLBACK(Set_Point_1_T3) { return TakeSetPoint1(event, 2); }
+QM_CALLBACK(Set_Point_1_T4) { return TakeSetPoint1(event, 3); }
+QM_CALLBACK(Set_Point_1_T5) { return TakeSetPoint1(event, 4); }
+QM_CALLBACK(Set_Point_1_T6) { return TakeSetPoint1(event, 5); }
 QM_SETTING(Set_Point_2_T1, CONFIGPANEL_SETPOINT2_T1, Config.Tank[0].SP2)
 QM_SETTING(Set_Point_2_T2, CONFIGPANEL_SETPOINT2_T2, Config.Tank[1].SP2)
 QM_SETTING(Set_Point_2_T3, CONFIGPANEL_SETPOINT2_T3, Config.Tank[2].SP2)

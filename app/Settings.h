@@ -6,8 +6,8 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
-#include "app/Quelmara.h"
+#include "core/Callback.h"
+#include "core/Quelmara.h"
 
 // The 65 settings inputs of the configuration panel, in the order of the
 // fields in the settings file.

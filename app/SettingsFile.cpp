@@ -3,8 +3,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "app/CNumbers.h"
-#include "app/NumberPasses.h"
+#include "core/CNumericLocale.h"
+#include "core/NumberPasses.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 inline constexpr const char* kSettingsFile = "Qmdll.txt";
 inline constexpr int kSettingsCount = 65;

@@ -1,15 +1,9 @@
-#include "app/Quelmara.h"
+#include "app/Startup.h"
 #include "app/Settings.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 
 using namespace ui;
-
-PanelHandles Panels;
-ConfigRecord Config;
-std::array<SensorRecord, kSensors> Sensors{};
-std::array<TankRecord, kTanks> Tanks{};
-SampleTable Table;
-AccessCodes Codes;
 
 namespace {
 constexpr const char* kPanelFile = "Quelmara.uir";

@@ -16,8 +16,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
 #include "control/Control.h"
+#include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "records/Records.h"
 #include "ui/Engine.h"

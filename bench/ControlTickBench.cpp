@@ -3,8 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
 #include "control/Control.h"
+#include "core/Quelmara.h"
 #include "ui/Engine.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Quelmara.h"
 #include "bench/Program.h"
+#include "core/Quelmara.h"
 
 namespace {
 

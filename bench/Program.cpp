@@ -17,7 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/FrontEnd.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "app/Quelmara.h"
 #include "control/Control.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 
 using namespace ui;

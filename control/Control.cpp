@@ -5,12 +5,11 @@
 
 #include <cmath>
 
-#include "app/Quelmara.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
 using control::kSensorControls;
-using control::kTankControls;
 
 namespace {
 

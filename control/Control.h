@@ -6,7 +6,7 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
+#include "core/Callback.h"
 
 QM_CALLBACK(Tiempo_del_Control);
 QM_CALLBACK(Tiempo_del_cFP);

@@ -6,13 +6,12 @@
 #include <iostream>
 #include <string>
 
-#include "app/Quelmara.h"
 #include "control/Control.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "control/Pid.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
-using control::kTankControls;
 
 namespace {
 
@@ -51,7 +50,7 @@ void ControlaTanque(int n) {
     if (n < 1 || n > kTanks) return;
     const auto t = static_cast<std::size_t>(n - 1);
     ControllerState& c = Tanks[t].Controller;
-    const control::TankControls& k = kTankControls[t];
+    const TankControls& k = kTankControls[t];
     const double pv = control::FirstSensor(t).TS;
     // Counted whatever the mode, so a switch to automatic finds how long it has been.
     if (!std::isnan(pv))

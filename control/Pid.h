@@ -4,7 +4,7 @@
 // PID step of automatic mode, the clearing of manual mode and the preload of
 // a mode switch.
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 namespace control {
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 
 using namespace ui;

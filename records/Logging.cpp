@@ -1,9 +1,10 @@
 #include <array>
 #include <ctime>
 
-#include "app/Quelmara.h"
-#include "records/Internal.h"
+#include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 
 using namespace ui;
 

@@ -9,7 +9,7 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
+#include "core/Callback.h"
 
 QM_CALLBACK(Printer_On_Off);
 QM_CALLBACK(Read_Data);

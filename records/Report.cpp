@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Quelmara.h"
-#include "records/Internal.h"
+#include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
 
 using namespace ui;
@@ -25,18 +25,17 @@ constexpr std::array<int, kTanks> kPrintLamps = {MAINPANEL_PRINTLED_T1, MAINPANE
                                                  MAINPANEL_PRINTLED_T5, MAINPANEL_PRINTLED_T6};
 
 // The printing service's attributes, known by number only.
-constexpr int kAttrGroup = 1310;
 constexpr int kAttr1300 = 1300;
 constexpr int kAttr1322 = 1322;
 constexpr int kAttr1301 = 1301;
 
 void OpenPrintGroup() {
-    SetPrintAttributeEx(kAttrGroup, 0);
+    SetPrintAttributeEx(kPrintAttrGroup, 0);
     SetPrintAttributeEx(kAttr1300, 1);
     SetPrintAttributeEx(kAttr1322, 10);
 }
 
-void ClosePrintGroup() { SetPrintAttributeEx(kAttrGroup, 1); }
+void ClosePrintGroup() { SetPrintAttributeEx(kPrintAttrGroup, 1); }
 
 void Print(std::string_view text) { PrintTextBuffer(text, ""); }
 

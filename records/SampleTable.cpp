@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CNumbers.h"
-#include "app/Quelmara.h"
-#include "records/Internal.h"
+#include "core/CNumericLocale.h"
+#include "core/Quelmara.h"
+#include "records/Printing.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 
 using namespace ui;
 

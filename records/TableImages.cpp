@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/AtomicFile.h"
-#include "app/Quelmara.h"
-#include "records/Internal.h"
+#include "core/AtomicFile.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
+#include "records/TableImages.h"
 #include "ui/DataFile.h"
 #include "ui/Notices.h"
 

@@ -1,4 +1,4 @@
-#include "treatment/TankMembers.h"
+#include "treatment/TankPanel.h"
 
 using namespace ui;
 

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "treatment/TankMembers.h"
+#include "treatment/TankPanel.h"
 
 using namespace ui;
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "records/Records.h"
-#include "treatment/TankMembers.h"
+#include "treatment/TankPanel.h"
 
 using namespace ui;
 

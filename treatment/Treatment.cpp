@@ -1,6 +1,6 @@
 #include "treatment/Treatment.h"
 
-#include "treatment/TankMembers.h"
+#include "treatment/TankPanel.h"
 
 using namespace ui;
 

@@ -4,7 +4,7 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
+#include "core/Callback.h"
 
 QM_CALLBACK(Tratamiento_T1);
 QM_CALLBACK(Tratamiento_T2);

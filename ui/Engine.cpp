@@ -431,7 +431,7 @@ InputResult Engine::Press(int panelHandle, int number) {
 
 void Engine::Printing(int attribute, int value) {
     print_attributes_[attribute] = value;
-    if (attribute != 1310) return;
+    if (attribute != kPrintAttrGroup) return;
     if (value == 0) {
         if (!print_group_) print_group_.emplace();
         return;

@@ -85,7 +85,9 @@ int PlotStripChart(int panel, int control, const double* values, int count, int 
 
 int MessagePopup(std::string_view title, std::string_view message);
 
-// 1310 = 0 opens a print group that becomes one print job when set back to 1.
+// The print attribute that opens a print group when set to 0; set back to 1,
+// the group becomes one print job.
+inline constexpr int kPrintAttrGroup = 1310;
 int SetPrintAttributeEx(int attribute, int value);
 int PrintTextBuffer(std::string_view text, std::string_view outputFile);
 

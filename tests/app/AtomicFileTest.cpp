@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AtomicFile.h"
+#include "core/AtomicFile.h"
 #include "tests/app/TempFolder.h"
 
 namespace fs = std::filesystem;

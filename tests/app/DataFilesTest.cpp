@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/CodeFile.h"
-#include "app/Quelmara.h"
 #include "app/SettingsFile.h"
+#include "core/Quelmara.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/ProgramFixture.h"

@@ -1,7 +1,7 @@
 // Sensor calibration: the offset into its control, the corrected value, and
 // the three rows it adds to the sample table.
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "tests/control/ControlFixture.h"
 
 namespace control_test {

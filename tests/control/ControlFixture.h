@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Quelmara.h"
 #include "control/Control.h"
+#include "core/Quelmara.h"
 #include "tests/support/ProgramFixture.h"
 #include "ui/Engine.h"
 

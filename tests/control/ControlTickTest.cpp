@@ -1,13 +1,12 @@
 // The control tick: readings, correction, set points, low and high alarms.
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "tests/control/ControlFixture.h"
 
 namespace control_test {
 namespace {
 
 using control::kSensorControls;
-using control::kTankControls;
 
 class ControlTick : public ControlFixture {};
 

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "control/Members.h"
+#include "control/PanelControls.h"
 #include "tests/control/ControlFixture.h"
 
 namespace control_test {
 namespace {
 
 using control::kSensorControls;
-using control::kTankControls;
 
 // Tank 1 driven through its controls: PV is S01, set point its display.
 class Controller : public ControlFixture {

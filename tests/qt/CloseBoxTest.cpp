@@ -10,7 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/OperatorInput.h"
 

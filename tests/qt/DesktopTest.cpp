@@ -29,7 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "ui/qt/Look.h"
 #include "ui/qt/OperatorInput.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "tests/support/SmallDisk.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "ui/qt/ButtonControl.h"
 #include "ui/qt/LedControl.h"

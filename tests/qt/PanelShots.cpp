@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "ui/Engine.h"
 #include "ui/qt/FrontEnd.h"

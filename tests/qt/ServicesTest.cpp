@@ -16,7 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/support/SmallDisk.h"
 #include "tools/scenario/Images.h"

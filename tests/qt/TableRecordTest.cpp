@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Quelmara.h"
-#include "control/Members.h"
+#include "control/PanelControls.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/TableControl.h"

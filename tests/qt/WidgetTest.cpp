@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "ui/Notices.h"

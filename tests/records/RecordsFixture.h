@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 #include "tests/support/ProgramFixture.h"
 #include "ui/Engine.h"

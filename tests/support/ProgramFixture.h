@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "records/Records.h"
 #include "tests/support/EngineFixture.h"
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 #include "tests/support/ProgramFixture.h"
 #include "treatment/Treatment.h"
 #include "ui/Engine.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 namespace {
 

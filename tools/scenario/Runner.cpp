@@ -11,7 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Quelmara.h"
+#include "app/Startup.h"
+#include "core/Quelmara.h"
 #include "tools/scenario/ProcessData.h"
 
 namespace scenario {

@@ -135,13 +135,3 @@ extern std::array<SensorRecord, kSensors> Sensors;  // Sensors[0] is S01
 extern std::array<TankRecord, kTanks> Tanks;        // Tanks[0] is tank 1
 extern SampleTable Table;
 extern AccessCodes Codes;
-
-// The program's entry, called by the platform's start-up (app/Startup.cpp).
-int QuelmaraMain(int argc, char** argv);
-
-// The fifteen panels from `file`, in the order main loads them; false when
-// the main panel is not there, and then no other is loaded.
-bool LoadQuelmaraPanels(const char* file);
-
-// Binds every callback of the program by name in the run-time.
-void RegisterQuelmaraCallbacks();

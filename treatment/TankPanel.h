@@ -8,21 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
+#include "core/TankControls.h"
 
 namespace treatment {
 
-// The controls and texts that tell one tank's treatment apart from another's.
-struct TankMembers {
-    int Switch;  // main panel
-    int Duration;
-    int DurText;
-    int StartTime;
-    int EndTime;
-    int Remaining;
-    int TreatLed;
-    int SetPoint;
-    int ErrorLed;  // error panel
+// A tank's controls, and the texts and chart that tell its treatment apart
+// from another's.
+struct TankMembers : TankControls {
     const char* TableText;
     const char* StartEvent;
     const char* FinishEvent;

@@ -4,7 +4,7 @@
 
 #include "ui/Runtime.h"
 
-#include "app/Callback.h"
+#include "core/Callback.h"
 
 QM_CALLBACK(Clock_Time);
 QM_CALLBACK(End_Program);

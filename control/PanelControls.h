@@ -1,11 +1,12 @@
 #pragma once
 
-// The controls and texts that tell one sensor or one tank apart in the
-// control tick, the controller and the calibration.
+// The controls and texts that tell one sensor apart in the control tick, the
+// controller and the calibration; a tank's controls are in core/TankControls.h.
 
 #include <array>
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
+#include "core/TankControls.h"
 
 namespace control {
 
@@ -17,17 +18,7 @@ struct SensorControls {
     const char* Label;  // table cell and printed line of a calibration
 };
 
-struct TankControls {
-    int SetPoint;  // main panel
-    int Mode;
-    int Output;
-    int AutoLed;
-    int LowLed;   // low-alarm panel
-    int HighLed;  // high-alarm panel
-};
-
 extern const std::array<SensorControls, kSensors> kSensorControls;  // [0] is S01
-extern const std::array<TankControls, kTanks> kTankControls;        // [0] is tank 1
 
 // The controlled and charted sensor of tank `tank` (0 is tank 1), and its second one.
 inline SensorRecord& FirstSensor(std::size_t tank) { return Sensors[2 * tank]; }

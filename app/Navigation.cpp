@@ -1,6 +1,6 @@
-#include "app/Shell.h"
+#include "app/Navigation.h"
 
-#include "app/Quelmara.h"
+#include "core/Quelmara.h"
 
 using namespace ui;
 
