@@ -96,12 +96,6 @@ Panel* Engine::FindPanel(int handle) {
     return panels_[static_cast<std::size_t>(handle - 1)].get();
 }
 
-Panel* Engine::FindPanelByResource(int resource) {
-    for (auto& p : panels_)
-        if (p->def->resource == resource) return p.get();
-    return nullptr;
-}
-
 Panel* Engine::FindPanelByConstant(std::string_view constant) {
     for (auto& p : panels_)
         if (p->def->constant == constant) return p.get();
@@ -409,13 +403,6 @@ InputResult Engine::CommitNumber(int panelHandle, int number, double value) {
     Notify([&](ModelObserver& o) { o.ValueChanged(*panel, *c); });
     Dispatch(*panel, *c, EVENT_COMMIT);
     return InputResult::Done;
-}
-
-InputResult Engine::CommitText(int panelHandle, int number, std::string_view /*text*/) {
-    Panel* panel = FindPanel(panelHandle);
-    Control* c = panel != nullptr ? panel->Find(number) : nullptr;
-    if (c == nullptr) return InputResult::NoSuchControl;
-    return InputResult::NotInputKind;  // no control of this program takes typed text
 }
 
 InputResult Engine::Press(int panelHandle, int number) {

@@ -66,7 +66,6 @@ public:
 
     // Panels.
     Panel* FindPanel(int handle);
-    Panel* FindPanelByResource(int resource);
     Panel* FindPanelByConstant(std::string_view constant);
     const std::vector<std::unique_ptr<Panel>>& Panels() const { return panels_; }
     // Finds a command button by its callback name.
@@ -76,7 +75,6 @@ public:
     // runs the callback with EVENT_COMMIT. Refused on dimmed controls and
     // hidden panels.
     InputResult CommitNumber(int panel, int control, double value);
-    InputResult CommitText(int panel, int control, std::string_view text);
     InputResult Press(int panel, int control);
 
     // Timers. Due times of whole-second timers are wall time, others monotonic.

@@ -432,9 +432,8 @@ void Runner::Commit(const Step& step) {
     ui::Control* c = FindControl(step, step.words[1].text, &panel);
     if (c == nullptr) return;
     const Word& value = step.words[2];
-    ui::InputResult result = ui::InputResult::NotInputKind;
+    ui::InputResult result = ui::InputResult::NotInputKind;  // no control takes typed text
     if (value.quoted) {
-        result = ui::Engine::Get().CommitText(panel->handle, c->def->number, value.text);
     } else if (auto v = ParseNumber(value.text)) {
         result = ui::Engine::Get().CommitNumber(panel->handle, c->def->number, *v);
     } else {
