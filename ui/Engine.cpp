@@ -143,14 +143,14 @@ int Engine::Load(int parent, std::string_view file, int resource) {
     if (def == nullptr) {
         for (auto& [failed, message] : failed_files_)
             if (failed == path) return kErrPanelFile;  // already reported
-        PanelFileResult result =
+        Result<PanelFileDef> result =
             ReadPanelFile(path, [this](std::string_view name) { return HasCallback(name); });
-        if (!result.file) {
-            std::cerr << result.error.message << '\n';
-            failed_files_.emplace_back(path, result.error.message);
+        if (!result) {
+            std::cerr << result.error().message << '\n';
+            failed_files_.emplace_back(path, result.error().message);
             return kErrPanelFile;
         }
-        files_.push_back(std::make_unique<PanelFileDef>(std::move(*result.file)));
+        files_.push_back(std::make_unique<PanelFileDef>(std::move(result.value())));
         def = files_.back().get();
     }
     const PanelDef* panelDef = nullptr;
