@@ -137,8 +137,8 @@ int ChangeCode(int event, const CodeGuard& g) {
         // Both codes, control code first, whichever was changed.
         const StoredCodes stored{WrapAdd(Codes.PCTRLR, AccessCodeOffset),
                                  WrapAdd(Codes.PCALR, AccessCodeOffset)};
-        if (auto fault = ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600))
-            ReportFileFault(kAccessCodeFile, *fault);
+        if (auto saved = ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600); !saved)
+            ReportFileFault(kAccessCodeFile, saved.error().message);
     }
     SetCtrlAttribute(Panels.hConfigPanel, g.retypeControl, ATTR_DIMMED, 1);
     return 0;
@@ -151,11 +151,11 @@ void LoadAccessCodes() {
     ui::DataFileText file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
     std::string why;
     if (std::FILE* VarPss = StreamOf(file, why)) {
-        auto fault = ReadCodes(VarPss, stored);
+        const ui::Result<void> read = ReadCodes(VarPss, stored);
         std::fclose(VarPss);
         WarnIfShared(kAccessCodeFile);
-        if (fault)
-            ReportFileFault(kAccessCodeFile, "damaged: " + *fault);
+        if (!read)
+            ReportFileFault(kAccessCodeFile, "damaged: " + read.error().message);
         else
             Codes.loaded = true;
     } else {

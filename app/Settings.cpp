@@ -73,11 +73,11 @@ void LoadSettings() {
         ReportFileFault(kSettingsFile, why);
         return;
     }
-    const std::optional<std::string> fault = ReadSettings(VarPtr, Config);
+    const ui::Result<void> read = ReadSettings(VarPtr, Config);
     std::fclose(VarPtr);
     // Half a settings file is worse than none: report it as a missing one.
-    if (fault) {
-        ReportFileFault(kSettingsFile, "damaged: " + *fault);
+    if (!read) {
+        ReportFileFault(kSettingsFile, "damaged: " + read.error().message);
         return;
     }
     settingsLoaded = true;
@@ -107,8 +107,8 @@ int TakeSetPoint1(int event, int tank) {
 // What the window's Close saves.
 void SaveSettings() {
     if (!settingsLoaded) return;
-    if (auto fault = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode))
-        ReportFileFault(kSettingsFile, *fault);
+    if (auto saved = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode); !saved)
+        ReportFileFault(kSettingsFile, saved.error().message);
 }
 
 }  // namespace

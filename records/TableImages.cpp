@@ -136,7 +136,8 @@ void SyncJournal() {
     }
     text += "table\n";
     for (const std::string& line : openLines) text += line;
-    if (auto fault = ReplaceFile(kJournal, text, 0644)) return SayJournalFailed(*fault);
+    if (auto saved = ReplaceFile(kJournal, text, 0644); !saved)
+        return SayJournalFailed(saved.error().message);
     journalFailed = false;
 }
 
