@@ -52,17 +52,16 @@ void WarnIfShared(const char* file) {
 // the start-code file is missing or damaged: then the start panel cannot be
 // passed.
 std::optional<int> StartCode() {
-    using Status = ui::DataFileText::Status;
-    const ui::DataFileText file = ui::ReadDataFile(kStartCodeFile, kStartCodeFileLimit);
-    if (file.status == Status::Missing || file.status == Status::Unusable) {
+    const ui::Result<std::string> file = ui::ReadDataFile(kStartCodeFile, kStartCodeFileLimit);
+    if (!file && !ui::IsTooLarge(file.error())) {
         std::fprintf(stderr,
                      "%s: cannot read the start code (%s); the system cannot be entered until "
                      "the installation's set-up has made it\n",
-                     kStartCodeFile, file.why.c_str());
+                     kStartCodeFile, file.error().message.c_str());
         return std::nullopt;
     }
     WarnIfShared(kStartCodeFile);
-    auto code = file.status == Status::Read ? ParseStartCode(file.text) : std::nullopt;
+    auto code = file ? ParseStartCode(file.value()) : std::nullopt;
     if (!code)
         std::fprintf(stderr,
                      "%s: damaged, it must hold one number of at most eight digits; the system "
@@ -148,7 +147,7 @@ int ChangeCode(int event, const CodeGuard& g) {
 
 void LoadAccessCodes() {
     StoredCodes stored{Codes.PCTRLR, Codes.PCALR};
-    ui::DataFileText file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
+    ui::Result<std::string> file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
     std::string why;
     if (std::FILE* VarPss = StreamOf(file, why)) {
         const ui::Result<void> read = ReadCodes(VarPss, stored);

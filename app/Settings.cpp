@@ -66,7 +66,7 @@ void ShowSetting(int control, T value) {
 
 // Steps 1 to 4 of the entry: the stored settings into the record.
 void LoadSettings() {
-    ui::DataFileText file = ui::ReadDataFile(kSettingsFile, kSettingsFileLimit);
+    ui::Result<std::string> file = ui::ReadDataFile(kSettingsFile, kSettingsFileLimit);
     std::string why;
     std::FILE* VarPtr = StreamOf(file, why);
     if (VarPtr == nullptr) {

@@ -336,10 +336,10 @@ ui::Result<LinkSettings> LoadLinkSettings(const std::string& path) {
     constexpr std::size_t kLimit = 256 * 1024;
     // Only no file at all means the simulated plant: a link to a share that is
     // not mounted is a file that cannot be read.
-    const ui::DataFileText file = ui::ReadDataFile(path, kLimit);
-    if (file.status == ui::DataFileText::Status::Missing) return LinkSettings{SimulatedSettings{}};
-    if (file.status != ui::DataFileText::Status::Read) return ui::Error{path + ": " + file.why};
-    return ParseLinkSettings(file.text, path);
+    const ui::Result<std::string> file = ui::ReadDataFile(path, kLimit);
+    if (!file && ui::IsMissing(file.error())) return LinkSettings{SimulatedSettings{}};
+    if (!file) return ui::Error{path + ": " + file.error().message};
+    return ParseLinkSettings(file.value(), path);
 }
 
 }  // namespace plant

@@ -388,11 +388,11 @@ const PanelDef* PanelFileDef::FindPanel(int resource) const {
 }
 
 Result<PanelFileDef> ReadPanelFile(const std::string& path, const CallbackKnown& known) {
-    const DataFileText text = ReadDataFile(path, kPanelFileLimit);
-    if (text.status != DataFileText::Status::Read) return Error{path + ": " + text.why};
+    const Result<std::string> text = ReadDataFile(path, kPanelFileLimit);
+    if (!text) return Error{path + ": " + text.error().message};
     toml::table doc;
     try {
-        doc = toml::parse(text.text, path);
+        doc = toml::parse(text.value(), path);
     } catch (const toml::parse_error& e) {
         return Error{At(path, e.source().begin) + std::string(e.description())};
     }
