@@ -24,18 +24,31 @@ Micros FloorToSecond(Micros t) {
     return q * kSecond;
 }
 
-bool WholeSeconds(double interval) {
-    return interval >= 1.0 && interval <= 1e9 && interval == std::floor(interval);
+bool WholeSeconds(Interval interval) {
+    const double s = interval.count();
+    return s >= 1.0 && s <= 1e9 && s == std::floor(s);
 }
+
+// The interval as the microseconds a monotonic timer waits.
+Micros Step(Interval interval) {
+    return std::max<Micros>(
+        kShortestInterval,
+        std::llround(std::chrono::duration<double, std::micro>(interval).count()));
+}
+
+// A whole-second interval in microseconds.
+Micros Period(Interval interval) { return static_cast<Micros>(interval.count()) * kSecond; }
 
 // The first whole second a period from now.
 void SetWallDue(TimerState& t, const Clock& clock) {
     t.set_wall = clock.WallNow();
     t.set_mono = clock.MonotonicNow();
-    t.due = FloorToSecond(t.set_wall) + static_cast<Micros>(t.interval) * kSecond;
+    t.due = FloorToSecond(t.set_wall) + Period(t.interval);
 }
 
-bool ValidInterval(double interval) { return std::isfinite(interval) && interval > 0.0; }
+bool ValidInterval(Interval interval) {
+    return std::isfinite(interval.count()) && interval > Interval::zero();
+}
 
 bool IsInputKind(ControlKind kind) {
     return kind == ControlKind::Numeric || kind == ControlKind::Switch;
@@ -199,7 +212,7 @@ int Engine::Load(int parent, std::string_view file, int resource) {
         for (auto& [name, fn] : callbacks_)
             if (name == cd.callback) c.callback = fn;
         if (cd.kind == ControlKind::Timer) {
-            c.timer.interval = cd.interval;
+            c.timer.interval = Interval(cd.interval);
             c.timer.enabled = cd.enabled;
             ArmTimer(c);
         }
@@ -223,8 +236,7 @@ void Engine::ArmTimer(Control& timer) {
     if (t.on_wall_clock) {
         SetWallDue(t, *clock_);
     } else {
-        const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
-        t.due = clock_->MonotonicNow() + step;
+        t.due = clock_->MonotonicNow() + Step(t.interval);
     }
 }
 
@@ -268,7 +280,7 @@ int Engine::FireDueTimers() {
             SetWallDue(t, *clock_);
         } else {
             // Missed ticks are not made up: move on to the next due time.
-            const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
+            const Micros step = Step(t.interval);
             const Micros now = clock_->MonotonicNow();
             Micros next = dueAt + step;
             if (next <= now) next += ((now - next) / step + 1) * step;
@@ -300,7 +312,7 @@ void Engine::RealignTimers() {
         for (auto& c : p->controls) {
             TimerState& t = c.timer;
             if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
-            const Micros period = static_cast<Micros>(t.interval) * kSecond;
+            const Micros period = Period(t.interval);
             if (*t.due - wall <= period) continue;
             // How far the wall clock went back since the due time was set. Less
             // than a period: the seconds since come again, and none of them must

@@ -489,7 +489,7 @@ void Runner::ExpectValue(const Step& step) {
     double got = 0;
     if (interval) {
         if (d.kind != ui::ControlKind::Timer) return Fail(step, w[1].text + " is not a timer");
-        got = c->timer.interval;
+        got = c->timer.interval.count();
     } else if (d.type == ui::ValueType::Int) {
         got = c->int_value;
     } else if (d.type == ui::ValueType::Float || d.type == ui::ValueType::Double) {
