@@ -290,15 +290,15 @@ int Engine::FireDueTimers() {
     return fired;
 }
 
-std::optional<Micros> Engine::TimeToNextTick() const {
-    std::optional<Micros> best;
+std::optional<std::chrono::microseconds> Engine::TimeToNextTick() const {
+    std::optional<std::chrono::microseconds> best;
     const Micros wall = clock_->WallNow();
     const Micros mono = clock_->MonotonicNow();
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
             if (c.def->kind != ControlKind::Timer || !c.timer.due) continue;
-            const Micros wait =
-                std::max<Micros>(0, *c.timer.due - (c.timer.on_wall_clock ? wall : mono));
+            const std::chrono::microseconds wait(
+                std::max<Micros>(0, *c.timer.due - (c.timer.on_wall_clock ? wall : mono)));
             if (!best || wait < *best) best = wait;
         }
     }
@@ -334,9 +334,9 @@ void Engine::RealignTimers() {
 void Engine::AdvanceVirtualClock(VirtualClock& clock, Micros by) {
     const Micros target = clock.WallNow() + by;
     while (!quit_requested_) {
-        const std::optional<Micros> wait = TimeToNextTick();
-        if (!wait || clock.WallNow() + *wait > target) break;
-        clock.Set(clock.WallNow() + *wait);
+        const std::optional<std::chrono::microseconds> wait = TimeToNextTick();
+        if (!wait || clock.WallNow() + wait->count() > target) break;
+        clock.Set(clock.WallNow() + wait->count());
         FireDueTimers();
         RunPosted();
     }

@@ -82,7 +82,7 @@ public:
     // reschedules each from the time it fired. Returns the number fired.
     int FireDueTimers();
     // Time until the next tick is due, or empty when every timer is suspended.
-    std::optional<Micros> TimeToNextTick() const;
+    std::optional<std::chrono::microseconds> TimeToNextTick() const;
     // Re-aligns whole-second timers after the wall clock stepped backwards by
     // at least a timer's interval, keeping the pace of its ticks. After a
     // shorter step back a timer keeps its due second, so that no wall second
