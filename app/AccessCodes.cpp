@@ -52,17 +52,16 @@ void WarnIfShared(const char* file) {
 // the start-code file is missing or damaged: then the start panel cannot be
 // passed.
 std::optional<int> StartCode() {
-    using Status = ui::DataFileText::Status;
-    const ui::DataFileText file = ui::ReadDataFile(kStartCodeFile, kStartCodeFileLimit);
-    if (file.status == Status::Missing || file.status == Status::Unusable) {
+    const ui::Result<std::string> file = ui::ReadDataFile(kStartCodeFile, kStartCodeFileLimit);
+    if (!file && !ui::IsTooLarge(file.error())) {
         std::fprintf(stderr,
                      "%s: cannot read the start code (%s); the system cannot be entered until "
                      "the installation's set-up has made it\n",
-                     kStartCodeFile, file.why.c_str());
+                     kStartCodeFile, file.error().message.c_str());
         return std::nullopt;
     }
     WarnIfShared(kStartCodeFile);
-    auto code = file.status == Status::Read ? ParseStartCode(file.text) : std::nullopt;
+    auto code = file ? ParseStartCode(file.value()) : std::nullopt;
     if (!code)
         std::fprintf(stderr,
                      "%s: damaged, it must hold one number of at most eight digits; the system "
@@ -137,8 +136,8 @@ int ChangeCode(int event, const CodeGuard& g) {
         // Both codes, control code first, whichever was changed.
         const StoredCodes stored{WrapAdd(Codes.PCTRLR, AccessCodeOffset),
                                  WrapAdd(Codes.PCALR, AccessCodeOffset)};
-        if (auto fault = ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600))
-            ReportFileFault(kAccessCodeFile, *fault);
+        if (auto saved = ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600); !saved)
+            ReportFileFault(kAccessCodeFile, saved.error().message);
     }
     SetCtrlAttribute(Panels.hConfigPanel, g.retypeControl, ATTR_DIMMED, 1);
     return 0;
@@ -148,14 +147,14 @@ int ChangeCode(int event, const CodeGuard& g) {
 
 void LoadAccessCodes() {
     StoredCodes stored{Codes.PCTRLR, Codes.PCALR};
-    ui::DataFileText file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
+    ui::Result<std::string> file = ui::ReadDataFile(kAccessCodeFile, kAccessCodeFileLimit);
     std::string why;
     if (std::FILE* VarPss = StreamOf(file, why)) {
-        auto fault = ReadCodes(VarPss, stored);
+        const ui::Result<void> read = ReadCodes(VarPss, stored);
         std::fclose(VarPss);
         WarnIfShared(kAccessCodeFile);
-        if (fault)
-            ReportFileFault(kAccessCodeFile, "damaged: " + *fault);
+        if (!read)
+            ReportFileFault(kAccessCodeFile, "damaged: " + read.error().message);
         else
             Codes.loaded = true;
     } else {

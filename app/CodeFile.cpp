@@ -30,7 +30,7 @@ bool ReadCode(std::FILE* stream, int& stored, std::optional<std::string>& bad) {
 
 }  // namespace
 
-std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes) {
+ui::Result<void> ReadCodes(std::FILE* stream, StoredCodes& codes) {
     StoredCodes read = codes;
     int reached = 0;
     std::optional<std::string> bad;
@@ -41,12 +41,12 @@ std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes) {
             return ReadCode(stream, read.calibration, bad) ? 2 : 1;
         },
         reached);
-    if (bad) return bad;
-    if (fault) return fault;
+    if (bad) return ui::Error{*bad};
+    if (fault) return ui::Error{*fault};
     // A short or empty file is no fault: a code it does not reach keeps its
     // value, which no operator can type, so its inputs simply stay locked.
     codes = read;
-    return std::nullopt;
+    return {};
 }
 
 std::string FormatCodes(const StoredCodes& codes) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/Result.h"
+
 inline constexpr const char* kAccessCodeFile = "Qmsys.txt";
 inline constexpr const char* kStartCodeFile = "Qmstart.txt";
 // The most each file may hold: far more than two codes take, and the start
@@ -47,8 +49,8 @@ struct StoredCodes {
 // are read again from the first; a code the file does not reach keeps its
 // value. The file is damaged when a text is not a number, a number does not
 // fit, a code (its number less the offset) is outside 0 to kMaxCode, or the
-// stream cannot be read; then `codes` is left as it was and the result says why.
-std::optional<std::string> ReadCodes(std::FILE* stream, StoredCodes& codes);
+// stream cannot be read; then `codes` is left as it was and the error says why.
+ui::Result<void> ReadCodes(std::FILE* stream, StoredCodes& codes);
 
 // The text of the access-code file: "%d %d" of the two stored numbers. A code
 // outside 0 to kMaxCode (one the file did not reach) is left out with what

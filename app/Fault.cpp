@@ -14,13 +14,14 @@ void ReportFileFault(std::string_view file, std::string_view detail) {
     ui::QuitUserInterface(0);
 }
 
-std::FILE* StreamOf(ui::DataFileText& file, std::string& why) {
-    using Status = ui::DataFileText::Status;
-    if (file.status == Status::Read) {
-        if (std::FILE* stream = fmemopen(file.text.data(), file.text.size(), "r")) return stream;
+std::FILE* StreamOf(ui::Result<std::string>& file, std::string& why) {
+    if (file) {
+        std::string& text = file.value();
+        if (std::FILE* stream = fmemopen(text.data(), text.size(), "r")) return stream;
         why = std::strerror(errno);
     } else {
-        why = file.status == Status::TooLarge ? "damaged: " + file.why : file.why;
+        why = ui::IsTooLarge(file.error()) ? "damaged: " + file.error().message
+                                           : file.error().message;
     }
     return nullptr;
 }

@@ -16,4 +16,4 @@ void ReportFileFault(std::string_view file, std::string_view detail);
 // A stream over the content of `file`, or null when it was not read; then
 // `why` is what to report: a file too large as damaged, any other file that
 // was not read as a missing one.
-std::FILE* StreamOf(ui::DataFileText& file, std::string& why);
+std::FILE* StreamOf(ui::Result<std::string>& file, std::string& why);

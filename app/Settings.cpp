@@ -56,18 +56,18 @@ void ShowSetting(int control, T value) {
 
 // Steps 1 to 4 of the entry: the stored settings into the record.
 void LoadSettings() {
-    ui::DataFileText file = ui::ReadDataFile(kSettingsFile, kSettingsFileLimit);
+    ui::Result<std::string> file = ui::ReadDataFile(kSettingsFile, kSettingsFileLimit);
     std::string why;
     std::FILE* VarPtr = StreamOf(file, why);
     if (VarPtr == nullptr) {
         ReportFileFault(kSettingsFile, why);
         return;
     }
-    const std::optional<std::string> fault = ReadSettings(VarPtr, Config);
+    const ui::Result<void> read = ReadSettings(VarPtr, Config);
     std::fclose(VarPtr);
     // Half a settings file is worse than none: report it as a missing one.
-    if (fault) {
-        ReportFileFault(kSettingsFile, "damaged: " + *fault);
+    if (!read) {
+        ReportFileFault(kSettingsFile, "damaged: " + read.error().message);
         return;
     }
     settingsLoaded = true;
@@ -96,8 +96,8 @@ int TakeSetPoint1(int event, std::size_t tank) {
 // What the window's Close saves.
 void SaveSettings() {
     if (!settingsLoaded) return;
-    if (auto fault = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode))
-        ReportFileFault(kSettingsFile, *fault);
+    if (auto saved = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode); !saved)
+        ReportFileFault(kSettingsFile, saved.error().message);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ bool Finite(const T& value) {
 
 }  // namespace
 
-std::optional<std::string> ReadSettings(std::FILE* stream, ConfigRecord& record) {
+ui::Result<void> ReadSettings(std::FILE* stream, ConfigRecord& record) {
     const CNumbers numbers;
     // Read into a copy, so that a damaged file changes nothing.
     ConfigRecord read = record;
@@ -31,12 +31,12 @@ std::optional<std::string> ReadSettings(std::FILE* stream, ConfigRecord& record)
                               fields);
         },
         reached);
-    if (fault) return fault;
+    if (fault) return ui::Error{*fault};
     // "nan" and "inf" convert, but no part of the plant can run on them.
     const bool finite = std::apply([](const auto&... f) { return (Finite(f) && ...); }, fields);
-    if (!finite) return std::string("a value that is not a finite number");
+    if (!finite) return ui::Error{"a value that is not a finite number"};
     record = read;
-    return std::nullopt;
+    return {};
 }
 
 std::string FormatSettings(const ConfigRecord& record) {

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "core/Quelmara.h"
+#include "ui/Result.h"
 
 inline constexpr const char* kSettingsFile = "Qmdll.txt";
 inline constexpr int kSettingsCount = 65;
@@ -55,8 +56,8 @@ auto SettingsInFileOrder(Record& c) {
 // Reads `stream` pass by pass with FMT_IN into `record`: a short file fills the
 // fields it reaches, a long one is read again from the first field. A file
 // with text that is not a number, a value that is not finite, or a read error
-// is damaged: then `record` is left as it was and the result says why.
-std::optional<std::string> ReadSettings(std::FILE* stream, ConfigRecord& record);
+// is damaged: then `record` is left as it was and the error says why.
+ui::Result<void> ReadSettings(std::FILE* stream, ConfigRecord& record);
 
 // The text of the settings file for `record` (FMT_OUT).
 std::string FormatSettings(const ConfigRecord& record);

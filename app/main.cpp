@@ -79,7 +79,7 @@ std::unique_ptr<QSocketNotifier> QuitOnSignals() {
 }
 
 // A link that says nothing of it leaves the controllers their own ride-through.
-std::chrono::milliseconds RideThrough(const plant::Result<plant::LinkSettings>& link) {
+std::chrono::milliseconds RideThrough(const ui::Result<plant::LinkSettings>& link) {
     const auto* modbus = link ? std::get_if<plant::ModbusSettings>(&link.value().link) : nullptr;
     return modbus != nullptr && modbus->ride_through ? *modbus->ride_through
                                                      : control::kDefaultRideThrough;

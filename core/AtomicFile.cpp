@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-std::string Fault(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+ui::Error Fault(const std::string& what, const std::string& path) {
+    return ui::Error{what + " " + path + ": " + std::strerror(errno), errno};
 }
 
 // The mode to give the new file, or empty to let fopen's default stand.
@@ -31,15 +32,15 @@ std::string Folder(const std::string& path) {
 }
 
 // The file a link at `path` leads to, or `path` itself when it is no link.
-std::optional<std::string> FollowLink(const std::string& path, std::string& target) {
+ui::Result<void> FollowLink(const std::string& path, std::string& target) {
     struct stat st {};
     target = path;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr) return Fault("cannot follow the link", path);
     target = real;
     std::free(real);
-    return std::nullopt;
+    return {};
 }
 
 bool WriteAll(int fd, std::string_view content) {
@@ -57,12 +58,11 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-std::optional<std::string> ReplaceFile(const std::string& named, std::string_view content,
-                                       mode_t mode) {
+ui::Result<void> ReplaceFile(const std::string& named, std::string_view content, mode_t mode) {
     // A file kept elsewhere through a link keeps its link: its target is
     // replaced, through a temporary file beside it.
     std::string path;
-    if (auto fault = FollowLink(named, path)) return fault;
+    if (ui::Result<void> followed = FollowLink(named, path); !followed) return followed;
     const std::string temp = path + ".new";
     const std::optional<mode_t> finalMode = ModeFor(path, mode);
     // A file that could not be opened for writing in place is not replaced
@@ -80,7 +80,7 @@ std::optional<std::string> ReplaceFile(const std::string& named, std::string_vie
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, finalMode.value_or(0666));
     if (fd < 0) return Fault("cannot create", temp);
 
-    std::optional<std::string> fault;
+    std::optional<ui::Error> fault;
     // The umask may have narrowed the mode asked for; set it before any byte lands.
     if (finalMode && ::fchmod(fd, *finalMode) != 0)
         fault = Fault("cannot set the mode of", temp);
@@ -93,7 +93,7 @@ std::optional<std::string> ReplaceFile(const std::string& named, std::string_vie
         fault = Fault("cannot replace", path);
     if (fault) {
         ::unlink(temp.c_str());
-        return fault;
+        return *fault;
     }
     // The rename itself is durable once the folder is synced; a failure here
     // leaves a whole file either way, so it is not reported.
@@ -102,5 +102,5 @@ std::optional<std::string> ReplaceFile(const std::string& named, std::string_vie
         ::fsync(dir);
         ::close(dir);
     }
-    return std::nullopt;
+    return {};
 }

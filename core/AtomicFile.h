@@ -5,9 +5,10 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "ui/Result.h"
 
 // Mode for a file that keeps the mode of the file it replaces (a new file
 // gets 0666 less the umask, as fopen would give it).
@@ -17,7 +18,5 @@ inline constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
 // flushed to disk, then renamed over `path`. `mode` is the new file's mode, or
 // kKeepMode. A symbolic link at `path` stays: the file it leads to is replaced
 // the same way, beside that file. On failure the file at `path` is untouched,
-// the temporary file is removed and the result says what failed; on success
-// the result is empty.
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view content,
-                                       mode_t mode);
+// the temporary file is removed and the error says what failed, with its errno.
+ui::Result<void> ReplaceFile(const std::string& path, std::string_view content, mode_t mode);

@@ -15,11 +15,11 @@ namespace plant {
 struct HostLookup::Pending {
     std::mutex mutex;
     std::condition_variable_any done;
-    std::optional<Result<std::vector<std::string>>> result;  // guarded by mutex
+    std::optional<ui::Result<std::vector<std::string>>> result;  // guarded by mutex
 };
 
-Result<std::vector<std::string>> SystemResolver(const std::string& host,
-                                                const std::string& service) {
+ui::Result<std::vector<std::string>> SystemResolver(const std::string& host,
+                                                    const std::string& service) {
     addrinfo hints{};
     hints.ai_flags = AI_ADDRCONFIG;
     hints.ai_family = AF_UNSPEC;
@@ -27,8 +27,8 @@ Result<std::vector<std::string>> SystemResolver(const std::string& host,
     addrinfo* found = nullptr;
     const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (rc != 0)
-        return Error{rc == EAI_SYSTEM ? std::generic_category().message(errno)
-                                      : ::gai_strerror(rc)};
+        return ui::Error{rc == EAI_SYSTEM ? std::generic_category().message(errno)
+                                          : ::gai_strerror(rc)};
     std::vector<std::string> addresses;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
         char text[NI_MAXHOST];
@@ -37,14 +37,14 @@ Result<std::vector<std::string>> SystemResolver(const std::string& host,
             addresses.emplace_back(text);
     }
     ::freeaddrinfo(found);
-    if (addresses.empty()) return Error{"no address"};
+    if (addresses.empty()) return ui::Error{"no address"};
     return addresses;
 }
 
-Result<std::vector<std::string>> HostLookup::Find(const std::string& host,
-                                                  const std::string& service,
-                                                  std::chrono::milliseconds limit,
-                                                  std::stop_token stop) {
+ui::Result<std::vector<std::string>> HostLookup::Find(const std::string& host,
+                                                      const std::string& service,
+                                                      std::chrono::milliseconds limit,
+                                                      std::stop_token stop) {
     const std::string what = "looking up the host " + host + ": ";
     if (pending_) {
         bool ended = false;
@@ -59,26 +59,27 @@ Result<std::vector<std::string>> HostLookup::Find(const std::string& host,
         try {
             // Detached: a resolver that never answers must not hold up stopping.
             std::thread([pending, resolver = resolver_, host, service] {
-                Result<std::vector<std::string>> found = resolver(host, service);
+                ui::Result<std::vector<std::string>> found = resolver(host, service);
                 std::lock_guard lock(pending->mutex);
                 pending->result = std::move(found);
                 pending->done.notify_all();
             }).detach();
         } catch (const std::system_error& e) {
-            return Error{what + e.what()};
+            return ui::Error{what + e.what()};
         }
         pending_ = std::move(pending);
     }
     std::unique_lock lock(pending_->mutex);
     if (!pending_->done.wait_for(lock, stop, limit,
                                  [this] { return pending_->result.has_value(); }))
-        return Error{what + (stop.stop_requested()
-                                 ? "stopped"
-                                 : "no answer within " + std::to_string(limit.count()) + " ms")};
-    Result<std::vector<std::string>> found = std::move(*pending_->result);
+        return ui::Error{what +
+                         (stop.stop_requested()
+                              ? "stopped"
+                              : "no answer within " + std::to_string(limit.count()) + " ms")};
+    ui::Result<std::vector<std::string>> found = std::move(*pending_->result);
     lock.unlock();
     pending_.reset();
-    if (!found) return Error{what + found.error().message};
+    if (!found) return ui::Error{what + found.error().message};
     return found;
 }
 

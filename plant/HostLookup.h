@@ -12,24 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "plant/Result.h"
+#include "ui/Result.h"
 
 namespace plant {
 
 // The numeric addresses of a stream service, or why there are none.
-using Resolver = std::function<Result<std::vector<std::string>>(const std::string& host,
-                                                                const std::string& service)>;
+using Resolver = std::function<ui::Result<std::vector<std::string>>(const std::string& host,
+                                                                    const std::string& service)>;
 
 // getaddrinfo, with the hints libmodbus uses for the same name.
-Result<std::vector<std::string>> SystemResolver(const std::string& host,
-                                                const std::string& service);
+ui::Result<std::vector<std::string>> SystemResolver(const std::string& host,
+                                                    const std::string& service);
 
 class HostLookup {
 public:
     explicit HostLookup(Resolver resolver) : resolver_(std::move(resolver)) {}
 
-    Result<std::vector<std::string>> Find(const std::string& host, const std::string& service,
-                                          std::chrono::milliseconds limit, std::stop_token stop);
+    ui::Result<std::vector<std::string>> Find(const std::string& host, const std::string& service,
+                                              std::chrono::milliseconds limit,
+                                              std::stop_token stop);
 
 private:
     struct Pending;

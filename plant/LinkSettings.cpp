@@ -23,7 +23,7 @@ public:
     TableReader(const toml::table& table, std::string source, std::string where)
         : table_(table), source_(std::move(source)), where_(std::move(where)) {}
 
-    std::optional<Error> Unknown(std::initializer_list<std::string_view> known) const {
+    std::optional<ui::Error> Unknown(std::initializer_list<std::string_view> known) const {
         for (const auto& [key, node] : table_) {
             bool found = false;
             for (std::string_view k : known) found = found || key.str() == k;
@@ -32,7 +32,7 @@ public:
         return std::nullopt;
     }
 
-    void Text(std::string_view key, std::string& out, std::optional<Error>& error) const {
+    void Text(std::string_view key, std::string& out, std::optional<ui::Error>& error) const {
         const toml::node* n = table_.get(key);
         if (n == nullptr || error) return;
         if (!n->is_string()) {
@@ -43,7 +43,7 @@ public:
     }
 
     void Integer(std::string_view key, std::int64_t lowest, std::int64_t highest, std::int64_t& out,
-                 std::optional<Error>& error) const {
+                 std::optional<ui::Error>& error) const {
         const toml::node* n = table_.get(key);
         if (n == nullptr || error) return;
         if (!n->is_integer()) {
@@ -61,20 +61,21 @@ public:
 
     template <typename Int>
     void Integer(std::string_view key, std::int64_t lowest, std::int64_t highest, Int& out,
-                 std::optional<Error>& error) const {
+                 std::optional<ui::Error>& error) const {
         std::int64_t v = out;
         Integer(key, lowest, highest, v, error);
         out = static_cast<Int>(v);
     }
 
     void Millis(std::string_view key, std::int64_t lowest, std::int64_t highest,
-                std::chrono::milliseconds& out, std::optional<Error>& error) const {
+                std::chrono::milliseconds& out, std::optional<ui::Error>& error) const {
         std::int64_t v = out.count();
         Integer(key, lowest, highest, v, error);
         out = std::chrono::milliseconds(v);
     }
 
-    void Real(std::string_view key, bool nonzero, double& out, std::optional<Error>& error) const {
+    void Real(std::string_view key, bool nonzero, double& out,
+              std::optional<ui::Error>& error) const {
         const toml::node* n = table_.get(key);
         if (n == nullptr || error) return;
         if (!n->is_number()) {
@@ -91,7 +92,7 @@ public:
         out = v;
     }
 
-    void Boolean(std::string_view key, bool& out, std::optional<Error>& error) const {
+    void Boolean(std::string_view key, bool& out, std::optional<ui::Error>& error) const {
         const toml::node* n = table_.get(key);
         if (n == nullptr || error) return;
         if (!n->is_boolean()) {
@@ -103,7 +104,7 @@ public:
 
     const toml::node* Node(std::string_view key) const { return table_.get(key); }
 
-    std::optional<TableReader> Nested(std::string_view key, std::optional<Error>& error) const {
+    std::optional<TableReader> Nested(std::string_view key, std::optional<ui::Error>& error) const {
         const toml::node* n = table_.get(key);
         if (n == nullptr || error) return std::nullopt;
         if (!n->is_table()) {
@@ -113,12 +114,12 @@ public:
         return TableReader(*n->as_table(), source_, Name(key));
     }
 
-    Error At(const toml::node& n, const std::string& fault) const {
-        return Error{source_ + ":" + std::to_string(n.source().begin.line) + ": " + fault};
+    ui::Error At(const toml::node& n, const std::string& fault) const {
+        return ui::Error{source_ + ":" + std::to_string(n.source().begin.line) + ": " + fault};
     }
 
-    Error Missing(std::string_view key) const {
-        return Error{source_ + ": " + Name(key) + " is missing"};
+    ui::Error Missing(std::string_view key) const {
+        return ui::Error{source_ + ": " + Name(key) + " is missing"};
     }
 
     std::string Name(std::string_view key) const {
@@ -134,7 +135,7 @@ private:
 constexpr std::int64_t kLongestMillis = 3'600'000;
 
 // The bounds and the fault code of the readings.
-void ReadLimits(const TableReader& r, ModbusSettings& m, std::optional<Error>& error) {
+void ReadLimits(const TableReader& r, ModbusSettings& m, std::optional<ui::Error>& error) {
     for (auto [key, bound, at] : {std::tuple{"min", &m.reading_min, &m.reading_min_at},
                                   std::tuple{"max", &m.reading_max, &m.reading_max_at}}) {
         if (r.Node(key) == nullptr) continue;
@@ -149,10 +150,10 @@ void ReadLimits(const TableReader& r, ModbusSettings& m, std::optional<Error>& e
 }
 
 // `limits`: the readings' block, which also takes their bounds and fault code.
-std::optional<Error> ReadBlock(const TableReader& parent, std::string_view key, int count,
-                               bool fixedTable, RegisterBlock& block,
-                               ModbusSettings* limits = nullptr) {
-    std::optional<Error> error;
+std::optional<ui::Error> ReadBlock(const TableReader& parent, std::string_view key, int count,
+                                   bool fixedTable, RegisterBlock& block,
+                                   ModbusSettings* limits = nullptr) {
+    std::optional<ui::Error> error;
     const std::optional<TableReader> r = parent.Nested(key, error);
     if (error || !r) return error;
     if (fixedTable) {
@@ -184,8 +185,8 @@ bool Holds(const RegisterBlock& block, int count, int address) {
 }
 
 // Read after the blocks: the heartbeat must not overwrite an output or a reading.
-std::optional<Error> ReadHeartbeat(const TableReader& parent, ModbusSettings& m) {
-    std::optional<Error> error;
+std::optional<ui::Error> ReadHeartbeat(const TableReader& parent, ModbusSettings& m) {
+    std::optional<ui::Error> error;
     const std::optional<TableReader> r = parent.Nested("heartbeat", error);
     if (error || !r) return error;
     error = r->Unknown({"address"});
@@ -206,8 +207,8 @@ std::optional<Error> ReadHeartbeat(const TableReader& parent, ModbusSettings& m)
     return std::nullopt;
 }
 
-std::optional<Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
-    std::optional<Error> error =
+std::optional<ui::Error> ReadModbus(const TableReader& r, ModbusSettings& m) {
+    std::optional<ui::Error> error =
         r.Unknown({"host", "port", "unit_id", "poll_period_ms", "connect_timeout_ms",
                    "response_timeout_ms", "reconnect_delay_min_ms", "reconnect_delay_max_ms",
                    "ride_through_ms", "readings", "outputs", "heartbeat"});
@@ -253,23 +254,23 @@ std::string Number(double v) {
 
 }  // namespace
 
-Result<ReadingLimits> ReadingRange(const ModbusSettings& m, const ReadingLimits& raw) {
+ui::Result<ReadingLimits> ReadingRange(const ModbusSettings& m, const ReadingLimits& raw) {
     const std::string span = Number(raw.min) + " to " + Number(raw.max);
     for (auto [bound, at] : {std::pair{m.reading_min, &m.reading_min_at},
                              std::pair{m.reading_max, &m.reading_max_at}}) {
         if (bound && !(*bound >= raw.min && *bound <= raw.max))
-            return Error{*at + " must be from " + span + ", the raw-reading control's range, not " +
-                         Number(*bound)};
+            return ui::Error{*at + " must be from " + span +
+                             ", the raw-reading control's range, not " + Number(*bound)};
     }
     const ReadingLimits range{m.reading_min.value_or(raw.min), m.reading_max.value_or(raw.max),
                               m.fault_code};
     if (!(range.min < range.max)) {
         // Only one bound was given: the other is the control's.
         if (m.reading_min)
-            return Error{m.reading_min_at + " must be less than " + Number(raw.max) +
-                         ", the raw-reading control's max"};
-        return Error{m.reading_max_at + " must be more than " + Number(raw.min) +
-                     ", the raw-reading control's min"};
+            return ui::Error{m.reading_min_at + " must be less than " + Number(raw.max) +
+                             ", the raw-reading control's max"};
+        return ui::Error{m.reading_max_at + " must be more than " + Number(raw.min) +
+                         ", the raw-reading control's min"};
     }
     return range;
 }
@@ -280,7 +281,7 @@ std::string ModbusSettings::Describe() const {
            std::to_string(unit_id);
 }
 
-Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source) {
+ui::Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source) {
     toml::table doc;
     try {
         doc = toml::parse(text, source);
@@ -288,10 +289,10 @@ Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string&
         std::ostringstream message;
         message << source << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
                 << e.description();
-        return Error{message.str()};
+        return ui::Error{message.str()};
     }
     const TableReader top(doc, source, "");
-    std::optional<Error> error = top.Unknown({"link", "simulated", "modbus"});
+    std::optional<ui::Error> error = top.Unknown({"link", "simulated", "modbus"});
     if (error) return *error;
     if (top.Node("link") == nullptr) return top.Missing("link");
     std::string kind;
@@ -330,15 +331,15 @@ Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string&
                   "link must be \"simulated\" or \"modbus\", not \"" + kind + "\"");
 }
 
-Result<LinkSettings> LoadLinkSettings(const std::string& path) {
+ui::Result<LinkSettings> LoadLinkSettings(const std::string& path) {
     // Many times what every key with a comment takes.
     constexpr std::size_t kLimit = 256 * 1024;
     // Only no file at all means the simulated plant: a link to a share that is
     // not mounted is a file that cannot be read.
-    const ui::DataFileText file = ui::ReadDataFile(path, kLimit);
-    if (file.status == ui::DataFileText::Status::Missing) return LinkSettings{SimulatedSettings{}};
-    if (file.status != ui::DataFileText::Status::Read) return Error{path + ": " + file.why};
-    return ParseLinkSettings(file.text, path);
+    const ui::Result<std::string> file = ui::ReadDataFile(path, kLimit);
+    if (!file && ui::IsMissing(file.error())) return LinkSettings{SimulatedSettings{}};
+    if (!file) return ui::Error{path + ": " + file.error().message};
+    return ParseLinkSettings(file.value(), path);
 }
 
 }  // namespace plant

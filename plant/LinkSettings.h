@@ -12,7 +12,7 @@
 
 #include "plant/Measurement.h"
 #include "plant/RegisterBlock.h"
-#include "plant/Result.h"
+#include "ui/Result.h"
 
 namespace plant {
 
@@ -61,12 +61,12 @@ struct LinkSettings {
 // The valid range of a sensor's readings, from the settings' bounds and its
 // raw-reading control's range `raw`: a bound not given is the control's own. A
 // bound outside the control's range, or a range left empty, is a fault of the file.
-Result<ReadingLimits> ReadingRange(const ModbusSettings& settings, const ReadingLimits& raw);
+ui::Result<ReadingLimits> ReadingRange(const ModbusSettings& settings, const ReadingLimits& raw);
 
 // `source` names the text in error messages ("Qmlink.toml:4: ...").
-Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source);
+ui::Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source);
 // A missing file means the simulated plant; a file that cannot be read or
 // parsed, or that holds anything unknown or out of range, is an error.
-Result<LinkSettings> LoadLinkSettings(const std::string& path);
+ui::Result<LinkSettings> LoadLinkSettings(const std::string& path);
 
 }  // namespace plant

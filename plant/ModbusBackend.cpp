@@ -20,7 +20,7 @@ void ModbusBackend::Begin(LinkContext& link) {
     // Bounds that leave no reading valid would say "no reading" forever while the
     // link is up: a fault of the file, found once the controls' ranges are known.
     for (std::size_t s = 0; s < limits_.size(); ++s) {
-        const Result<ReadingLimits> range = ReadingRange(settings_, link.Panels().RawRange(s));
+        const ui::Result<ReadingLimits> range = ReadingRange(settings_, link.Panels().RawRange(s));
         if (!range) {
             link.Status().Unlinked(range.error().message);
             return;
@@ -56,13 +56,13 @@ bool ModbusBackend::Wait(std::chrono::milliseconds delay) {
 }
 
 void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
-    auto down = [&link](const Error& error) {
+    auto down = [&link](const ui::Error& error) {
         link->Post([reason = error.message](LinkContext& l) {
             l.Panels().WriteNoReadings();
             l.Status().Down(reason);
         });
     };
-    Result<ModbusClient> made = ModbusClient::Create(settings_, resolver_);
+    ui::Result<ModbusClient> made = ModbusClient::Create(settings_, resolver_);
     if (!made) {
         down(made.error());  // a host libmodbus refuses will not get better
         return;
@@ -72,9 +72,10 @@ void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {
     bool connected = false;
     for (;;) {
         const auto began = std::chrono::steady_clock::now();
-        Result<void> connect = connected ? Result<void>() : client.Connect(stop_.get_token());
+        ui::Result<void> connect =
+            connected ? ui::Result<void>() : client.Connect(stop_.get_token());
         connected = connect.ok();
-        Result<PollAnswer> polled = connected ? Poll(client, *link) : connect.error();
+        ui::Result<PollAnswer> polled = connected ? Poll(client, *link) : connect.error();
         std::chrono::milliseconds wait = settings_.poll_period;
         if (polled) {
             delay.Reset();
@@ -100,7 +101,7 @@ namespace {
 // The device's exception is its answer to a request: refused, on a connection
 // that still works. False for a failure of the connection.
 template <typename T>
-bool Answered(const Result<T>& result, std::optional<std::string>& refused) {
+bool Answered(const ui::Result<T>& result, std::optional<std::string>& refused) {
     if (result)
         refused = std::string();
     else if (ModbusClient::IsDeviceException(result.error()))
@@ -112,10 +113,10 @@ bool Answered(const Result<T>& result, std::optional<std::string>& refused) {
 
 }  // namespace
 
-Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& link) {
+ui::Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& link) {
     PollAnswer answer;
     answer.readings_f.fill(kNoReading);
-    Result<std::vector<std::uint16_t>> counts = client.Read(settings_.readings, kSensorCount);
+    ui::Result<std::vector<std::uint16_t>> counts = client.Read(settings_.readings, kSensorCount);
     if (!Answered(counts, answer.refused[Index(Request::Readings)])) return counts.error();
     if (counts) {
         for (std::size_t s = 0; s < answer.readings_f.size(); ++s)
@@ -135,14 +136,14 @@ Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& link) 
     if (!outputs) return answer;  // no control tick yet: nothing to send
     std::vector<std::uint16_t> out(kTankCount);
     for (std::size_t t = 0; t < out.size(); ++t) out[t] = settings_.outputs.ToCount((*outputs)[t]);
-    const Result<void> wrote = client.Write(settings_.outputs, out);
+    const ui::Result<void> wrote = client.Write(settings_.outputs, out);
     if (!Answered(wrote, answer.refused[Index(Request::Outputs)])) return wrote.error();
     // A beat says that the outputs are fresh: none after outputs that were refused.
     if (!settings_.heartbeat || !wrote) return answer;
     // It counts only polls that follow a control tick: a stalled event loop
     // stops it as surely as a lost link does.
     if (ticked) ++beat_;
-    const Result<void> beat = client.WriteOne(*settings_.heartbeat, beat_);
+    const ui::Result<void> beat = client.WriteOne(*settings_.heartbeat, beat_);
     if (!Answered(beat, answer.refused[Index(Request::Heartbeat)])) return beat.error();
     return answer;
 }

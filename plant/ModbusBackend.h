@@ -37,7 +37,7 @@ public:
 private:
     void Run(std::shared_ptr<LinkContext> link);
     // An error only when the connection failed; the device's refusals are answers.
-    Result<PollAnswer> Poll(ModbusClient& client, LinkContext& link);
+    ui::Result<PollAnswer> Poll(ModbusClient& client, LinkContext& link);
     // False when asked to stop meanwhile.
     bool Wait(std::chrono::milliseconds delay);
 

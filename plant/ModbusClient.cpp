@@ -23,13 +23,13 @@ ModbusClient::ModbusClient(const ModbusSettings& settings, Resolver resolver)
       service_(std::to_string(settings.port)),
       endpoint_(settings.host + ":" + std::to_string(settings.port)) {}
 
-Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings, Resolver resolver) {
+ui::Result<ModbusClient> ModbusClient::Create(const ModbusSettings& settings, Resolver resolver) {
     ModbusClient client(settings, std::move(resolver));
-    if (Result<void> made = client.SetUp(settings.host); !made) return made.error();
+    if (ui::Result<void> made = client.SetUp(settings.host); !made) return made.error();
     return client;
 }
 
-Result<void> ModbusClient::SetUp(const std::string& node) {
+ui::Result<void> ModbusClient::SetUp(const std::string& node) {
     modbus_t* ctx = modbus_new_tcp_pi(node.c_str(), service_.c_str());
     if (ctx == nullptr) return LastModbusError("setting up the link to " + host_);
     ctx_.reset(ctx);
@@ -41,7 +41,7 @@ Result<void> ModbusClient::SetUp(const std::string& node) {
     return {};
 }
 
-Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
+ui::Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
     if (modbus_set_response_timeout(ctx_.get(), static_cast<std::uint32_t>(micros / 1'000'000),
                                     static_cast<std::uint32_t>(micros % 1'000'000)) != 0)
@@ -51,10 +51,11 @@ Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
 
 // The name is looked up here, not by libmodbus: its lookup cannot be bounded, and
 // it reports a name it cannot look up as a refused connection.
-Result<void> ModbusClient::Connect(std::stop_token stop) {
-    Result<std::vector<std::string>> found = lookup_.Find(host_, service_, connect_timeout_, stop);
+ui::Result<void> ModbusClient::Connect(std::stop_token stop) {
+    ui::Result<std::vector<std::string>> found =
+        lookup_.Find(host_, service_, connect_timeout_, stop);
     if (!found) return found.error();
-    Result<void> connected = Error{"connecting to " + endpoint_ + ": no address"};
+    ui::Result<void> connected = ui::Error{"connecting to " + endpoint_ + ": no address"};
     for (const std::string& address : found.value()) {
         if (stop.stop_requested()) break;
         connected = ConnectTo(address);
@@ -63,17 +64,17 @@ Result<void> ModbusClient::Connect(std::stop_token stop) {
     return connected;
 }
 
-Result<void> ModbusClient::ConnectTo(const std::string& address) {
-    if (Result<void> made = SetUp(address); !made) return made;
+ui::Result<void> ModbusClient::ConnectTo(const std::string& address) {
+    if (ui::Result<void> made = SetUp(address); !made) return made;
     // libmodbus bounds its connect by the response timeout.
-    if (Result<void> r = SetTimeout(connect_timeout_); !r) return r;
+    if (ui::Result<void> r = SetTimeout(connect_timeout_); !r) return r;
     if (modbus_connect(ctx_.get()) != 0) return LastModbusError("connecting to " + endpoint_);
     return SetTimeout(response_timeout_);
 }
 
 void ModbusClient::Close() { modbus_close(ctx_.get()); }
 
-Result<std::vector<std::uint16_t>> ModbusClient::Read(const RegisterBlock& block, int count) {
+ui::Result<std::vector<std::uint16_t>> ModbusClient::Read(const RegisterBlock& block, int count) {
     std::vector<std::uint16_t> counts(static_cast<std::size_t>(count));
     const bool input = block.table == RegisterTable::Input;
     const int got =
@@ -82,28 +83,28 @@ Result<std::vector<std::uint16_t>> ModbusClient::Read(const RegisterBlock& block
     const std::string what = "reading " + std::to_string(count) + " " + TableName(block.table) +
                              " registers from " + std::to_string(block.address);
     if (got < 0) return LastModbusError(what);
-    if (got != count) return Error{what + ": the reply held " + std::to_string(got)};
+    if (got != count) return ui::Error{what + ": the reply held " + std::to_string(got)};
     return counts;
 }
 
-Result<void> ModbusClient::Write(const RegisterBlock& block,
-                                 const std::vector<std::uint16_t>& counts) {
+ui::Result<void> ModbusClient::Write(const RegisterBlock& block,
+                                     const std::vector<std::uint16_t>& counts) {
     const int n = static_cast<int>(counts.size());
     const int wrote = modbus_write_registers(ctx_.get(), block.address, n, counts.data());
     const std::string what =
         "writing " + std::to_string(n) + " holding registers from " + std::to_string(block.address);
     if (wrote < 0) return LastModbusError(what);
-    if (wrote != n) return Error{what + ": the device took " + std::to_string(wrote)};
+    if (wrote != n) return ui::Error{what + ": the device took " + std::to_string(wrote)};
     return {};
 }
 
-Result<void> ModbusClient::WriteOne(int address, std::uint16_t count) {
+ui::Result<void> ModbusClient::WriteOne(int address, std::uint16_t count) {
     if (modbus_write_register(ctx_.get(), address, count) != 1)
         return LastModbusError("writing holding register " + std::to_string(address));
     return {};
 }
 
-bool ModbusClient::IsDeviceException(const Error& error) {
+bool ModbusClient::IsDeviceException(const ui::Error& error) {
     return error.code >= EMBXILFUN && error.code <= EMBXGTAR;
 }
 

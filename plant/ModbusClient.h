@@ -11,7 +11,7 @@
 
 #include "plant/HostLookup.h"
 #include "plant/LinkSettings.h"
-#include "plant/Result.h"
+#include "ui/Result.h"
 
 struct _modbus;
 
@@ -19,19 +19,19 @@ namespace plant {
 
 class ModbusClient {
 public:
-    static Result<ModbusClient> Create(const ModbusSettings& settings,
-                                       Resolver resolver = SystemResolver);
+    static ui::Result<ModbusClient> Create(const ModbusSettings& settings,
+                                           Resolver resolver = SystemResolver);
 
     // Looks the host up, bounded by the connect timeout, and connects to the
     // first of its addresses that takes the connection. A stop leaves the lookup.
-    Result<void> Connect(std::stop_token stop);
+    ui::Result<void> Connect(std::stop_token stop);
     void Close();
-    Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
-    Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);
-    Result<void> WriteOne(int address, std::uint16_t count);
+    ui::Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
+    ui::Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);
+    ui::Result<void> WriteOne(int address, std::uint16_t count);
 
     // An exception answered by the device: the connection itself still works.
-    static bool IsDeviceException(const Error& error);
+    static bool IsDeviceException(const ui::Error& error);
 
 private:
     struct Free {
@@ -41,9 +41,9 @@ private:
     ModbusClient(const ModbusSettings& settings, Resolver resolver);
     // A new context for `node`. Connect gives it a numeric address, so that the
     // lookup libmodbus makes of it answers at once.
-    Result<void> SetUp(const std::string& node);
-    Result<void> SetTimeout(std::chrono::milliseconds timeout);
-    Result<void> ConnectTo(const std::string& address);
+    ui::Result<void> SetUp(const std::string& node);
+    ui::Result<void> SetTimeout(std::chrono::milliseconds timeout);
+    ui::Result<void> ConnectTo(const std::string& address);
 
     std::unique_ptr<_modbus, Free> ctx_;
     HostLookup lookup_;

@@ -6,9 +6,9 @@
 
 namespace plant {
 
-Error LastModbusError(const std::string& what) {
+ui::Error LastModbusError(const std::string& what) {
     const int code = errno;
-    return Error{what + ": " + ModbusReason(code), code};
+    return ui::Error{what + ": " + ModbusReason(code), code};
 }
 
 std::string ModbusReason(int code) { return modbus_strerror(code); }

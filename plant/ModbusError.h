@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "plant/Result.h"
+#include "ui/Result.h"
 
 namespace plant {
 
-Error LastModbusError(const std::string& what);
+ui::Error LastModbusError(const std::string& what);
 // libmodbus's text for an error number alone ("Illegal data address").
 std::string ModbusReason(int code);
 

@@ -20,7 +20,7 @@ std::string Numbered(const char* format, int n) {
 
 }  // namespace
 
-Result<bool> PanelIo::Bind() {
+ui::Result<bool> PanelIo::Bind() {
     ui::Engine& e = ui::Engine::Get();
     ui::Panel* config = e.FindPanelByConstant(kConfigPanel);
     ui::Panel* main = e.FindPanelByConstant(kMainPanel);
@@ -33,7 +33,7 @@ Result<bool> PanelIo::Bind() {
     for (int s = 0; s < kSensorCount; ++s) {
         const std::string name = Numbered("CONFIGPANEL_RAW_S%02d", s + 1);
         const std::optional<Place> p = find(*config, name);
-        if (!p) return Error{"the panel file has no control " + name};
+        if (!p) return ui::Error{"the panel file has no control " + name};
         raw_[static_cast<std::size_t>(s)] = *p;
         const ui::ControlDef& d = *config->Find(p->control)->def;
         ReadingLimits& range = raw_range_[static_cast<std::size_t>(s)];
@@ -43,7 +43,7 @@ Result<bool> PanelIo::Bind() {
     for (int t = 0; t < kTankCount; ++t) {
         const std::string name = Numbered("MAINPANEL_OUTPUT_T%d", t + 1);
         const std::optional<Place> p = find(*main, name);
-        if (!p) return Error{"the panel file has no control " + name};
+        if (!p) return ui::Error{"the panel file has no control " + name};
         output_[static_cast<std::size_t>(t)] = *p;
     }
     status_ = find(*main, kStatusLine);

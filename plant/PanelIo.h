@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "plant/Measurement.h"
-#include "plant/Result.h"
 #include "plant/ThermalModel.h"
+#include "ui/Result.h"
 
 namespace plant {
 
@@ -18,7 +18,7 @@ class PanelIo {
 public:
     // True once every control is found; false while the panels are not loaded
     // yet; an error when a loaded panel lacks one of the controls.
-    Result<bool> Bind();
+    ui::Result<bool> Bind();
     bool Bound() const { return bound_; }
 
     // Writing runs no callback. A NaN is a sensor with no reading.

@@ -21,7 +21,7 @@ private:
     std::string reason_;
 };
 
-std::unique_ptr<PlantBackend> MakeBackend(const Result<LinkSettings>& settings) {
+std::unique_ptr<PlantBackend> MakeBackend(const ui::Result<LinkSettings>& settings) {
     if (!settings) return std::make_unique<UnlinkedBackend>(settings.error().message);
     if (const auto* s = std::get_if<SimulatedSettings>(&settings.value().link))
         return std::make_unique<SimulatedBackend>(*s);
@@ -35,7 +35,7 @@ std::unique_ptr<PlantLink>& TheLink() {
 
 }  // namespace
 
-PlantLink::PlantLink(const Result<LinkSettings>& settings, LinkStatus::Console console)
+PlantLink::PlantLink(const ui::Result<LinkSettings>& settings, LinkStatus::Console console)
     : link_(std::make_shared<LinkContext>(std::move(console))), backend_(MakeBackend(settings)) {}
 
 PlantLink::~PlantLink() { Stop(); }
@@ -54,7 +54,7 @@ void PlantLink::Start() {
 
 void PlantLink::Drive(bool tick) {
     if (!begun_) {
-        const Result<bool> bound = link_->Panels().Bind();
+        const ui::Result<bool> bound = link_->Panels().Bind();
         if (!bound) {
             link_->Status().Down(bound.error().message);
             link_->Close();  // nothing to link: say so once
@@ -77,7 +77,7 @@ void PlantLink::Stop() {
 
 void StartPlantLink() { StartPlantLink(LoadLinkSettings(kLinkSettingsFile)); }
 
-void StartPlantLink(const Result<LinkSettings>& settings) {
+void StartPlantLink(const ui::Result<LinkSettings>& settings) {
     StopPlantLink();
     TheLink() = std::make_unique<PlantLink>(settings);
     TheLink()->Start();

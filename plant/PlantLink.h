@@ -18,7 +18,7 @@ class PlantLink {
 public:
     // A damaged settings file links no plant: the status line shows the link
     // down with the file's error, and the raw readings are never written.
-    explicit PlantLink(const Result<LinkSettings>& settings,
+    explicit PlantLink(const ui::Result<LinkSettings>& settings,
                        LinkStatus::Console console = LinkStatus::WriteToStderr);
     ~PlantLink();
     PlantLink(const PlantLink&) = delete;
@@ -44,7 +44,7 @@ private:
 // and before the system's main runs, Stop after it returns. The settings come
 // from kLinkSettingsFile in the working directory, or are given as loaded.
 void StartPlantLink();
-void StartPlantLink(const Result<LinkSettings>& settings);
+void StartPlantLink(const ui::Result<LinkSettings>& settings);
 void StopPlantLink();
 
 }  // namespace plant

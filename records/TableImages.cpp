@@ -136,7 +136,8 @@ void SyncJournal() {
     }
     text += "table\n";
     for (const std::string& line : openLines) text += line;
-    if (auto fault = ReplaceFile(kJournal, text, 0644)) return SayJournalFailed(*fault);
+    if (auto saved = ReplaceFile(kJournal, text, 0644); !saved)
+        return SayJournalFailed(saved.error().message);
     journalFailed = false;
 }
 
@@ -286,8 +287,8 @@ void WriteJournalOfLastRun() {
     lastFailure.clear();
     lastTry = 0;
     journalFailed = boundSaid = false;
-    const DataFileText file = ReadDataFile(kJournal, kJournalLimit);
-    if (file.status == DataFileText::Status::Missing) return;
+    const Result<std::string> file = ReadDataFile(kJournal, kJournalLimit);
+    if (!file && IsMissing(file.error())) return;
     // What cannot be read is kept aside for whoever can; this run keeps a
     // journal of its own.
     auto keepAside = [](const std::string& why) {
@@ -295,16 +296,16 @@ void WriteJournalOfLastRun() {
         std::fprintf(stderr, "%s %s; it is kept as %s\n", kJournal, why.c_str(), aside.c_str());
         std::rename(kJournal, aside.c_str());
     };
-    if (file.status != DataFileText::Status::Read)
-        return keepAside("cannot be read (" + file.why + ")");
+    if (!file) return keepAside("cannot be read (" + file.error().message + ")");
+    const std::string& journal = file.value();
     std::vector<KeptImage> found;
     KeptImage open;
     open.late = true;
     KeptImage* block = &open;
     int damaged = 0;
     std::size_t at = 0;
-    for (std::size_t end; (end = file.text.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::vector<std::string> f = Split(file.text.substr(at, end - at));
+    for (std::size_t end; (end = journal.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::vector<std::string> f = Split(journal.substr(at, end - at));
         if (f[0] == "image" && f.size() == 2) {
             found.push_back({Unescape(f[1]), 0, {}, true});
             block = &found.back();
@@ -324,7 +325,7 @@ void WriteJournalOfLastRun() {
         }
     }
     // A row cut short by the end of the program is no row.
-    if (at < file.text.size()) ++damaged;
+    if (at < journal.size()) ++damaged;
     if (damaged > 0) keepAside("has " + std::to_string(damaged) + " damaged lines, left out");
     // The open table is named by the time of its last row, as its save would
     // have named it then.

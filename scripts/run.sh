@@ -9,11 +9,7 @@ if [ "${QM_SKIP_SETUP:-0}" != "1" ]; then bash scripts/setup.sh; fi
 cmake -S . -B build -G Ninja
 cmake --build build --target quelmara
 mkdir -p run
-if [ -f scripts/install-data.sh ]; then
-  bash scripts/install-data.sh run
-else
-  echo "note: scripts/install-data.sh is not there yet: run/ gets no first settings or code files"
-fi
+bash scripts/install-data.sh run
 cd run
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec ../build/quelmara "$@"

@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: qm-uirgen PANEL_FILE HEADER\n";
         return 2;
     }
-    const ui::PanelFileResult result = ui::ReadPanelFile(argv[1]);
-    if (!result.file) {
-        std::cerr << result.error.message << '\n';
+    const ui::Result<ui::PanelFileDef> result = ui::ReadPanelFile(argv[1]);
+    if (!result) {
+        std::cerr << result.error().message << '\n';
         return 1;
     }
     std::ostringstream out;
     out << "#pragma once\n// Generated from " << argv[1] << " by qm-uirgen. Do not edit.\n\n";
-    for (const ui::PanelDef& p : result.file->panels) {
+    for (const ui::PanelDef& p : result.value().panels) {
         out << "inline constexpr int " << p.constant << " = " << p.resource << ";\n";
         for (const ui::ControlDef& c : p.controls)
             out << "inline constexpr int " << c.constant << " = " << c.number << ";\n";
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     out << "// The panel constants by name, in file order.\n"
         << "inline constexpr const char* kQuelmaraPanelNames[] = {";
-    for (const ui::PanelDef& p : result.file->panels) out << "\"" << p.constant << "\", ";
+    for (const ui::PanelDef& p : result.value().panels) out << "\"" << p.constant << "\", ";
     out << "};\n";
     // Rewrite only on change, so that a touched panel file rebuilds only what it must.
     std::ifstream old(argv[2], std::ios::binary);

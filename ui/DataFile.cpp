@@ -7,42 +7,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace ui {
-namespace {
 
-DataFileText Fail(DataFileText::Status status, std::string why) {
-    DataFileText result;
-    result.status = status;
-    result.why = std::move(why);
-    return result;
-}
-
-}  // namespace
-
-DataFileText ReadDataFile(const std::string& path, std::size_t limit) {
-    using Status = DataFileText::Status;
+Result<std::string> ReadDataFile(const std::string& path, std::size_t limit) {
     // Non-blocking, so that opening a FIFO with no writer returns at once.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat st {};
         if (error == ENOENT && ::lstat(path.c_str(), &st) == 0)
-            return Fail(Status::Unusable, "a link to a file that does not exist");
-        return Fail(error == ENOENT ? Status::Missing : Status::Unusable, std::strerror(error));
+            return Error{"a link to a file that does not exist"};
+        return Error{std::strerror(error), error};
     }
-    DataFileText result;
+    std::optional<Result<std::string>> result;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result = Fail(Status::Unusable, std::strerror(errno));
+        result = Error{std::strerror(errno), errno};
     } else if (S_ISDIR(st.st_mode)) {
-        result = Fail(Status::Unusable, "a folder, not a file");
+        result = Error{"a folder, not a file", EISDIR};
     } else if (!S_ISREG(st.st_mode)) {
-        result = Fail(Status::Unusable, "not a regular file");
+        result = Error{"not a regular file"};
     } else {
-        const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
+        const Error tooLarge{"larger than " + std::to_string(limit) + " bytes", EFBIG};
         if (static_cast<std::size_t>(st.st_size) > limit) {
-            result = Fail(Status::TooLarge, tooLarge);
+            result = tooLarge;
         } else {
             // One byte past the limit tells a file that grew since fstat.
             std::string text(std::min(limit + 1, static_cast<std::size_t>(st.st_size) + 4096),
@@ -53,25 +43,24 @@ DataFileText ReadDataFile(const std::string& path, std::size_t limit) {
                 const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
-                    result = Fail(Status::Unusable, std::strerror(errno));
+                    result = Error{std::strerror(errno), errno};
                     break;
                 }
                 got += static_cast<std::size_t>(n);
                 if (got > limit) {
-                    result = Fail(Status::TooLarge, tooLarge);
+                    result = tooLarge;
                     break;
                 }
                 if (n == 0) {
                     text.resize(got);
-                    result.status = Status::Read;
-                    result.text = std::move(text);
+                    result = std::move(text);
                     break;
                 }
             }
         }
     }
     ::close(fd);
-    return result;
+    return std::move(*result);
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {

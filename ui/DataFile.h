@@ -6,26 +6,23 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
+#include "ui/Result.h"
+
 namespace ui {
 
-struct DataFileText {
-    enum class Status {
-        Read,      // `text` holds the whole file
-        Missing,   // no file of that name
-        Unusable,  // not a regular file, a link to nothing or in a loop, or cannot be read
-        TooLarge,  // more than the limit: a damaged file
-    };
-    Status status = Status::Missing;
-    std::string text;  // the content, when read
-    std::string why;   // what kept it from being read, for a message
-};
-
 // The whole of the regular file at `path`, at most `limit` bytes. A symbolic
-// link is followed; one that leads nowhere is unusable, not missing.
-DataFileText ReadDataFile(const std::string& path, std::size_t limit);
+// link is followed. The error says what kept the file from being read; its
+// code is ENOENT only when there is no file of that name (a link that leads
+// nowhere is unusable, not missing) and EFBIG when the file is larger than
+// `limit`, a damaged file.
+Result<std::string> ReadDataFile(const std::string& path, std::size_t limit);
+
+inline bool IsMissing(const Error& error) { return error.code == ENOENT; }
+inline bool IsTooLarge(const Error& error) { return error.code == EFBIG; }
 
 // Makes the folder `path` and any missing folders above it, each with `mode`
 // less the umask, and never writable by others. Returns false, with errno

@@ -24,18 +24,31 @@ Micros FloorToSecond(Micros t) {
     return q * kSecond;
 }
 
-bool WholeSeconds(double interval) {
-    return interval >= 1.0 && interval <= 1e9 && interval == std::floor(interval);
+bool WholeSeconds(Interval interval) {
+    const double s = interval.count();
+    return s >= 1.0 && s <= 1e9 && s == std::floor(s);
 }
+
+// The interval as the microseconds a monotonic timer waits.
+Micros Step(Interval interval) {
+    return std::max<Micros>(
+        kShortestInterval,
+        std::llround(std::chrono::duration<double, std::micro>(interval).count()));
+}
+
+// A whole-second interval in microseconds.
+Micros Period(Interval interval) { return static_cast<Micros>(interval.count()) * kSecond; }
 
 // The first whole second a period from now.
 void SetWallDue(TimerState& t, const Clock& clock) {
     t.set_wall = clock.WallNow();
     t.set_mono = clock.MonotonicNow();
-    t.due = FloorToSecond(t.set_wall) + static_cast<Micros>(t.interval) * kSecond;
+    t.due = FloorToSecond(t.set_wall) + Period(t.interval);
 }
 
-bool ValidInterval(double interval) { return std::isfinite(interval) && interval > 0.0; }
+bool ValidInterval(Interval interval) {
+    return std::isfinite(interval.count()) && interval > Interval::zero();
+}
 
 bool IsInputKind(ControlKind kind) {
     return kind == ControlKind::Numeric || kind == ControlKind::Switch;
@@ -96,12 +109,6 @@ Panel* Engine::FindPanel(int handle) {
     return panels_[static_cast<std::size_t>(handle - 1)].get();
 }
 
-Panel* Engine::FindPanelByResource(int resource) {
-    for (auto& p : panels_)
-        if (p->def->resource == resource) return p.get();
-    return nullptr;
-}
-
 Panel* Engine::FindPanelByConstant(std::string_view constant) {
     for (auto& p : panels_)
         if (p->def->constant == constant) return p.get();
@@ -149,14 +156,14 @@ int Engine::Load(int parent, std::string_view file, int resource) {
     if (def == nullptr) {
         for (auto& [failed, message] : failed_files_)
             if (failed == path) return kErrPanelFile;  // already reported
-        PanelFileResult result =
+        Result<PanelFileDef> result =
             ReadPanelFile(path, [this](std::string_view name) { return HasCallback(name); });
-        if (!result.file) {
-            std::cerr << result.error.message << '\n';
-            failed_files_.emplace_back(path, result.error.message);
+        if (!result) {
+            std::cerr << result.error().message << '\n';
+            failed_files_.emplace_back(path, result.error().message);
             return kErrPanelFile;
         }
-        files_.push_back(std::make_unique<PanelFileDef>(std::move(*result.file)));
+        files_.push_back(std::make_unique<PanelFileDef>(std::move(result.value())));
         def = files_.back().get();
     }
     const PanelDef* panelDef = nullptr;
@@ -205,7 +212,7 @@ int Engine::Load(int parent, std::string_view file, int resource) {
         for (auto& [name, fn] : callbacks_)
             if (name == cd.callback) c.callback = fn;
         if (cd.kind == ControlKind::Timer) {
-            c.timer.interval = cd.interval;
+            c.timer.interval = Interval(cd.interval);
             c.timer.enabled = cd.enabled;
             ArmTimer(c);
         }
@@ -229,8 +236,7 @@ void Engine::ArmTimer(Control& timer) {
     if (t.on_wall_clock) {
         SetWallDue(t, *clock_);
     } else {
-        const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
-        t.due = clock_->MonotonicNow() + step;
+        t.due = clock_->MonotonicNow() + Step(t.interval);
     }
 }
 
@@ -274,7 +280,7 @@ int Engine::FireDueTimers() {
             SetWallDue(t, *clock_);
         } else {
             // Missed ticks are not made up: move on to the next due time.
-            const Micros step = std::max<Micros>(kShortestInterval, std::llround(t.interval * 1e6));
+            const Micros step = Step(t.interval);
             const Micros now = clock_->MonotonicNow();
             Micros next = dueAt + step;
             if (next <= now) next += ((now - next) / step + 1) * step;
@@ -284,15 +290,15 @@ int Engine::FireDueTimers() {
     return fired;
 }
 
-std::optional<Micros> Engine::TimeToNextTick() const {
-    std::optional<Micros> best;
+std::optional<std::chrono::microseconds> Engine::TimeToNextTick() const {
+    std::optional<std::chrono::microseconds> best;
     const Micros wall = clock_->WallNow();
     const Micros mono = clock_->MonotonicNow();
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
             if (c.def->kind != ControlKind::Timer || !c.timer.due) continue;
-            const Micros wait =
-                std::max<Micros>(0, *c.timer.due - (c.timer.on_wall_clock ? wall : mono));
+            const std::chrono::microseconds wait(
+                std::max<Micros>(0, *c.timer.due - (c.timer.on_wall_clock ? wall : mono)));
             if (!best || wait < *best) best = wait;
         }
     }
@@ -306,7 +312,7 @@ void Engine::RealignTimers() {
         for (auto& c : p->controls) {
             TimerState& t = c.timer;
             if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
-            const Micros period = static_cast<Micros>(t.interval) * kSecond;
+            const Micros period = Period(t.interval);
             if (*t.due - wall <= period) continue;
             // How far the wall clock went back since the due time was set. Less
             // than a period: the seconds since come again, and none of them must
@@ -328,9 +334,9 @@ void Engine::RealignTimers() {
 void Engine::AdvanceVirtualClock(VirtualClock& clock, Micros by) {
     const Micros target = clock.WallNow() + by;
     while (!quit_requested_) {
-        const std::optional<Micros> wait = TimeToNextTick();
-        if (!wait || clock.WallNow() + *wait > target) break;
-        clock.Set(clock.WallNow() + *wait);
+        const std::optional<std::chrono::microseconds> wait = TimeToNextTick();
+        if (!wait || clock.WallNow() + wait->count() > target) break;
+        clock.Set(clock.WallNow() + wait->count());
         FireDueTimers();
         RunPosted();
     }
@@ -409,13 +415,6 @@ InputResult Engine::CommitNumber(int panelHandle, int number, double value) {
     Notify([&](ModelObserver& o) { o.ValueChanged(*panel, *c); });
     Dispatch(*panel, *c, EVENT_COMMIT);
     return InputResult::Done;
-}
-
-InputResult Engine::CommitText(int panelHandle, int number, std::string_view /*text*/) {
-    Panel* panel = FindPanel(panelHandle);
-    Control* c = panel != nullptr ? panel->Find(number) : nullptr;
-    if (c == nullptr) return InputResult::NoSuchControl;
-    return InputResult::NotInputKind;  // no control of this program takes typed text
 }
 
 InputResult Engine::Press(int panelHandle, int number) {

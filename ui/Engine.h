@@ -66,7 +66,6 @@ public:
 
     // Panels.
     Panel* FindPanel(int handle);
-    Panel* FindPanelByResource(int resource);
     Panel* FindPanelByConstant(std::string_view constant);
     const std::vector<std::unique_ptr<Panel>>& Panels() const { return panels_; }
     // Finds a command button by its callback name.
@@ -76,7 +75,6 @@ public:
     // runs the callback with EVENT_COMMIT. Refused on dimmed controls and
     // hidden panels.
     InputResult CommitNumber(int panel, int control, double value);
-    InputResult CommitText(int panel, int control, std::string_view text);
     InputResult Press(int panel, int control);
 
     // Timers. Due times of whole-second timers are wall time, others monotonic.
@@ -84,7 +82,7 @@ public:
     // reschedules each from the time it fired. Returns the number fired.
     int FireDueTimers();
     // Time until the next tick is due, or empty when every timer is suspended.
-    std::optional<Micros> TimeToNextTick() const;
+    std::optional<std::chrono::microseconds> TimeToNextTick() const;
     // Re-aligns whole-second timers after the wall clock stepped backwards by
     // at least a timer's interval, keeping the pace of its ticks. After a
     // shorter step back a timer keeps its due second, so that no wall second

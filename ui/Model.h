@@ -4,6 +4,7 @@
 // table cells, chart points and timer state. It is the one truth that the Qt
 // front end draws and the scenario runner inspects.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -22,8 +23,11 @@ struct StripChartState {
     std::int64_t total_points = 0;           // points received since load
 };
 
+// A timer's interval as set, which need not be a whole number of seconds.
+using Interval = std::chrono::duration<double>;
+
 struct TimerState {
-    double interval = 1.0;
+    Interval interval{1.0};
     bool enabled = true;
     std::optional<Micros> due;    // empty: suspended
     bool on_wall_clock = true;    // whole-second timers follow wall seconds

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <set>
 #include <span>
-#include <sstream>
 
 #include "ui/DataFile.h"
 
@@ -61,9 +60,10 @@ constexpr std::array<std::string_view, 14> kPanelKeys = {
     "x",        "y",        "color", "modal", "default_button", "alert",          "title_bar"};
 
 struct Fault {
-    int line;
+    toml::source_position at;
     std::string text;
 };
+using Faults = std::vector<Fault>;
 
 bool IsIdentifier(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -79,21 +79,33 @@ bool IsColor(std::string_view s) {
            });
 }
 
-int LineOf(const toml::node& n) { return static_cast<int>(n.source().begin.line); }
+toml::source_position Where(const toml::node& n) { return n.source().begin; }
+constexpr toml::source_position kFirstLine{1, 1};
 
-// Reads the fields of one table, collecting the first fault.
+// "FILE:LINE:COLUMN: ", the start of every message.
+std::string At(const std::string& path, const toml::source_position& at) {
+    return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+}
+int LineOf(const toml::node& n) { return static_cast<int>(Where(n).line); }
+
+// Reads the fields of one table, adding every fault to `faults`.
 class Reader {
 public:
-    Reader(const toml::table& t, std::string_view what) : table_(t), what_(what) {}
+    Reader(const toml::table& t, std::string_view what, Faults& faults)
+        : table_(t), what_(what), faults_(faults), first_(faults.size()) {}
 
     int Line() const { return LineOf(table_); }
+    // Whether this table has a fault so far.
+    bool Failed() const { return faults_.size() > first_; }
 
     void Keys(std::initializer_list<std::span<const std::string_view>> allowed) {
         for (auto&& [key, node] : table_) {
             bool ok = false;
             for (auto list : allowed)
                 ok = ok || std::find(list.begin(), list.end(), key.str()) != list.end();
-            if (!ok) Fail(LineOf(node), "unknown key '" + std::string(key.str()) + "' in " + what_);
+            if (!ok)
+                Fail(key.source().begin,
+                     "unknown key '" + std::string(key.str()) + "' in " + what_);
         }
     }
 
@@ -104,7 +116,7 @@ public:
             return fallback;
         }
         if (auto v = n->value<std::string>()) return *v;
-        Fail(LineOf(*n), "'" + std::string(key) + "' must be a text");
+        Fail(*n, "'" + std::string(key) + "' must be a text");
         return fallback;
     }
 
@@ -115,7 +127,7 @@ public:
             return fallback;
         }
         if (n->is_integer()) return n->as_integer()->get();
-        Fail(LineOf(*n), "'" + std::string(key) + "' must be an integer");
+        Fail(*n, "'" + std::string(key) + "' must be an integer");
         return fallback;
     }
 
@@ -124,7 +136,7 @@ public:
         if (n == nullptr) return std::nullopt;
         if (n->is_integer()) return static_cast<double>(n->as_integer()->get());
         if (n->is_floating_point()) return n->as_floating_point()->get();
-        Fail(LineOf(*n), "'" + std::string(key) + "' must be a number");
+        Fail(*n, "'" + std::string(key) + "' must be a number");
         return std::nullopt;
     }
 
@@ -132,7 +144,7 @@ public:
         const toml::node* n = table_.get(key);
         if (n == nullptr) return fallback;
         if (n->is_boolean()) return n->as_boolean()->get();
-        Fail(LineOf(*n), "'" + std::string(key) + "' must be true or false");
+        Fail(*n, "'" + std::string(key) + "' must be true or false");
         return fallback;
     }
 
@@ -143,50 +155,58 @@ public:
         if (n == nullptr) return out;
         const toml::array* a = n->as_array();
         if (a == nullptr) {
-            Fail(LineOf(*n), "'" + std::string(key) + "' must be an array");
+            Fail(*n, "'" + std::string(key) + "' must be an array");
             return out;
         }
         for (const toml::node& e : *a) {
             if (auto v = e.value<T>()) {
                 out.push_back(*v);
             } else {
-                Fail(LineOf(e), "wrong element type in '" + std::string(key) + "'");
+                Fail(e, "wrong element type in '" + std::string(key) + "'");
                 break;
             }
         }
         return out;
     }
 
-    void Fail(int line, std::string text) {
-        if (!fault) fault = Fault{line, std::move(text)};
+    void Fail(const toml::source_position& at, std::string text) {
+        faults_.push_back(Fault{at, std::move(text)});
     }
-
-    std::optional<Fault> fault;
+    void Fail(const toml::node& at, std::string text) { Fail(Where(at), std::move(text)); }
+    // A fault of the table as a whole.
+    void Fail(std::string text) { Fail(table_, std::move(text)); }
 
 private:
     void Missing(std::string_view key) {
-        Fail(Line(), "missing field '" + std::string(key) + "' in " + what_);
+        Fail("missing field '" + std::string(key) + "' in " + what_);
     }
 
     const toml::table& table_;
     std::string what_;
+    Faults& faults_;
+    std::size_t first_;
 };
 
-std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
-    Reader r(t, "control");
+// Returns false when the control cannot be told apart from others (no name,
+// number, kind or type): then its number and callback are not checked.
+bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
+    Reader r(t, "control", faults);
     c.line = r.Line();
     c.constant = r.Text("constant", true);
-    if (r.fault) return r.fault;
-    if (!IsIdentifier(c.constant)) r.Fail(c.line, "constant '" + c.constant + "' is not a name");
+    if (r.Failed()) return false;
+    if (!IsIdentifier(c.constant)) r.Fail("constant '" + c.constant + "' is not a name");
     c.number = static_cast<int>(r.Int("number", true));
     const std::string kind = r.Text("kind", true);
     const std::string type = r.Text("type", true);
-    if (r.fault) return r.fault;
+    if (r.Failed()) return false;
 
     const auto& kinds = Kinds();
     auto info =
         std::find_if(kinds.begin(), kinds.end(), [&](const KindInfo& k) { return k.name == kind; });
-    if (info == kinds.end()) return Fault{c.line, "unknown kind '" + kind + "' of " + c.constant};
+    if (info == kinds.end()) {
+        r.Fail("unknown kind '" + kind + "' of " + c.constant);
+        return false;
+    }
     c.kind = info->kind;
     static const std::array<std::pair<std::string_view, ValueType>, 5> types = {
         {{"none", ValueType::None},
@@ -195,10 +215,15 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
          {"double", ValueType::Double},
          {"text", ValueType::Text}}};
     auto vt = std::find_if(types.begin(), types.end(), [&](auto& p) { return p.first == type; });
-    if (vt == types.end()) return Fault{c.line, "unknown type '" + type + "' of " + c.constant};
+    if (vt == types.end()) {
+        r.Fail("unknown type '" + type + "' of " + c.constant);
+        return false;
+    }
     c.type = vt->second;
-    if (std::find(info->types.begin(), info->types.end(), c.type) == info->types.end())
-        return Fault{c.line, "a " + kind + " cannot hold type '" + type + "' (" + c.constant + ")"};
+    if (std::find(info->types.begin(), info->types.end(), c.type) == info->types.end()) {
+        r.Fail("a " + kind + " cannot hold type '" + type + "' (" + c.constant + ")");
+        return false;
+    }
 
     r.Keys({std::span<const std::string_view>(kCommonKeys),
             std::span<const std::string_view>(info->keys)});
@@ -210,9 +235,9 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
     c.dimmed = r.Bool("dimmed", false);
     c.callback = r.Text("callback", false);
     if (!c.callback.empty() && !info->callback_allowed)
-        r.Fail(c.line, "a " + kind + " takes no callback (" + c.constant + ")");
+        r.Fail("a " + kind + " takes no callback (" + c.constant + ")");
     if (c.callback.empty() && info->callback_required)
-        r.Fail(c.line, "missing field 'callback' in " + kind + " " + c.constant);
+        r.Fail("missing field 'callback' in " + kind + " " + c.constant);
 
     switch (c.kind) {
         case ControlKind::Numeric:
@@ -223,7 +248,7 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
             c.precision = static_cast<int>(r.Int("precision", false, 1));
             c.indicator = r.Bool("indicator", false);
             c.secret = r.Bool("secret", false);
-            if (c.min && c.max && *c.min > *c.max) r.Fail(c.line, "min above max in " + c.constant);
+            if (c.min && c.max && *c.min > *c.max) r.Fail("min above max in " + c.constant);
             break;
         case ControlKind::Switch:
             c.number_value = r.Real("value").value_or(0.0);
@@ -234,7 +259,7 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
             c.number_value = r.Real("value").value_or(0.0);
             c.color = r.Text("color", false, "green");
             if (c.color != "green" && c.color != "red" && c.color != "amber" && c.color != "blue")
-                r.Fail(c.line, "unknown color '" + c.color + "' of " + c.constant);
+                r.Fail("unknown color '" + c.color + "' of " + c.constant);
             break;
         case ControlKind::Text:
             c.text_value = r.Text("value", false);
@@ -245,8 +270,8 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
             c.column_titles = r.List<std::string>("column_titles");
             for (long long w : r.List<int64_t>("column_widths"))
                 c.column_widths.push_back(static_cast<int>(w));
-            if (!r.fault && (c.rows < 1 || c.columns < 1 || c.rows > 10000 || c.columns > 1000))
-                r.Fail(c.line, "table size out of range in " + c.constant);
+            if (!r.Failed() && (c.rows < 1 || c.columns < 1 || c.rows > 10000 || c.columns > 1000))
+                r.Fail("table size out of range in " + c.constant);
             break;
         case ControlKind::StripChart:
             c.traces = static_cast<int>(r.Int("traces", true));
@@ -256,9 +281,9 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
             c.ymax = r.Real("ymax").value_or(100.0);
             c.points_per_screen = static_cast<int>(r.Int("points_per_screen", false, 600));
             c.history = static_cast<int>(r.Int("history", false, 3600));
-            if (!r.fault &&
+            if (!r.Failed() &&
                 (c.traces < 1 || c.traces > 64 || c.history < 1 || c.history > 1'000'000))
-                r.Fail(c.line, "strip chart size out of range in " + c.constant);
+                r.Fail("strip chart size out of range in " + c.constant);
             break;
         case ControlKind::Timer:
             c.interval = r.Real("interval").value_or(1.0);
@@ -267,11 +292,14 @@ std::optional<Fault> ReadControl(const toml::table& t, ControlDef& c) {
         default:
             break;
     }
-    return r.fault;
+    return true;
 }
 
-std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const CallbackKnown& known) {
-    Reader r(t, "panel");
+// Returns false when the panel has a fault of its own, not of a control.
+// `constants` takes the names of the panel and its controls.
+bool ReadPanel(const toml::table& t, PanelDef& p, const CallbackKnown& known,
+               std::set<std::string>& constants, Faults& faults) {
+    Reader r(t, "panel", faults);
     p.line = r.Line();
     r.Keys({std::span<const std::string_view>(kPanelKeys)});
     p.constant = r.Text("constant", true);
@@ -289,28 +317,32 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
     p.alert = r.Bool("alert", false);
     p.title_bar = r.Bool("title_bar", true);
     const std::string defaultButton = r.Text("default_button", false);
-    if (r.fault) return r.fault;
     if (!p.color.empty() && !IsColor(p.color))
-        return Fault{p.line, "unknown color '" + p.color + "' of " + p.constant};
-    if (!IsIdentifier(p.constant))
-        return Fault{p.line, "constant '" + p.constant + "' is not a name"};
+        r.Fail("unknown color '" + p.color + "' of " + p.constant);
+    if (t["constant"].is_string() && !IsIdentifier(p.constant))
+        r.Fail("constant '" + p.constant + "' is not a name");
     if (!p.close_callback.empty() && known && !known(p.close_callback))
-        return Fault{p.line, "unknown callback '" + p.close_callback + "'"};
+        r.Fail("unknown callback '" + p.close_callback + "'");
+    const bool sound = !r.Failed();
+    if (sound && !constants.insert(p.constant).second) r.Fail("duplicate constant " + p.constant);
 
     const toml::node* controls = t.get("control");
     const toml::array* list = controls != nullptr ? controls->as_array() : nullptr;
-    if (controls != nullptr && (list == nullptr || !list->is_array_of_tables()))
-        return Fault{LineOf(*controls), "'control' must be an array of tables ([[panel.control]])"};
+    if (controls != nullptr && (list == nullptr || !list->is_array_of_tables())) {
+        r.Fail(*controls, "'control' must be an array of tables ([[panel.control]])");
+        list = nullptr;
+    }
     static const toml::array kNoControls;
     std::set<int> numbers;
     for (const toml::node& n : list != nullptr ? *list : kNoControls) {
         ControlDef c;
-        if (auto f = ReadControl(*n.as_table(), c)) return f;
+        if (!ReadControl(*n.as_table(), c, faults)) continue;
         if (!numbers.insert(c.number).second)
-            return Fault{c.line, "duplicate control number " + std::to_string(c.number) + " on " +
-                                     p.constant + " (" + c.constant + ")"};
+            r.Fail(n, "duplicate control number " + std::to_string(c.number) + " on " + p.constant +
+                          " (" + c.constant + ")");
         if (!c.callback.empty() && known && !known(c.callback))
-            return Fault{c.line, "unknown callback '" + c.callback + "' on " + c.constant};
+            r.Fail(n, "unknown callback '" + c.callback + "' on " + c.constant);
+        if (!constants.insert(c.constant).second) r.Fail(n, "duplicate constant " + c.constant);
         p.controls.push_back(std::move(c));
     }
     if (!defaultButton.empty()) {
@@ -320,10 +352,9 @@ std::optional<Fault> ReadPanel(const toml::table& t, PanelDef& p, const Callback
         if (button != p.controls.end())
             p.default_button = button->number;
         else
-            return Fault{p.line,
-                         "default_button '" + defaultButton + "' is no button of " + p.constant};
+            r.Fail("default_button '" + defaultButton + "' is no button of " + p.constant);
     }
-    return std::nullopt;
+    return sound;
 }
 
 }  // namespace
@@ -356,55 +387,51 @@ const PanelDef* PanelFileDef::FindPanel(int resource) const {
     return nullptr;
 }
 
-PanelFileResult ReadPanelFile(const std::string& path, const CallbackKnown& known) {
-    PanelFileResult result;
-    auto fail = [&](int line, const std::string& text) {
-        result.error.message = path + ":" + std::to_string(line) + ": " + text;
-        return result;
-    };
-    const DataFileText text = ReadDataFile(path, kPanelFileLimit);
-    if (text.status != DataFileText::Status::Read) {
-        result.error.message = path + ": " + text.why;
-        return result;
-    }
+Result<PanelFileDef> ReadPanelFile(const std::string& path, const CallbackKnown& known) {
+    const Result<std::string> text = ReadDataFile(path, kPanelFileLimit);
+    if (!text) return Error{path + ": " + text.error().message};
     toml::table doc;
     try {
-        doc = toml::parse(text.text, path);
+        doc = toml::parse(text.value(), path);
     } catch (const toml::parse_error& e) {
-        std::ostringstream text;
-        text << path << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
-             << e.description();
-        result.error.message = text.str();
-        return result;
+        return Error{At(path, e.source().begin) + std::string(e.description())};
     }
+    Faults faults;
+    Reader top(doc, "the file", faults);
     for (auto&& [key, node] : doc)
         if (key.str() != "format" && key.str() != "panel")
-            return fail(LineOf(node), "unknown key '" + std::string(key.str()) + "'");
+            top.Fail(key.source().begin, "unknown key '" + std::string(key.str()) + "'");
     const toml::node* format = doc.get("format");
     if (format == nullptr || !format->is_integer() || format->as_integer()->get() != 1)
-        return fail(format != nullptr ? LineOf(*format) : 1, "'format = 1' expected");
+        faults.push_back(
+            Fault{format != nullptr ? Where(*format) : kFirstLine, "'format = 1' expected"});
     const toml::node* panels = doc.get("panel");
-    if (panels == nullptr || !panels->is_array_of_tables())
-        return fail(panels != nullptr ? LineOf(*panels) : 1, "no [[panel]] tables");
+    if (panels == nullptr || !panels->is_array_of_tables()) {
+        faults.push_back(
+            Fault{panels != nullptr ? Where(*panels) : kFirstLine, "no [[panel]] tables"});
+        panels = nullptr;
+    }
 
     PanelFileDef file;
     file.path = path;
     std::set<int> resources;
-    std::set<std::string> constants;
-    for (const toml::node& n : *panels->as_array()) {
+    std::set<std::string> constants;  // of panels and controls alike
+    static const toml::array kNoPanels;
+    for (const toml::node& n : panels != nullptr ? *panels->as_array() : kNoPanels) {
         PanelDef p;
-        if (auto f = ReadPanel(*n.as_table(), p, known)) return fail(f->line, f->text);
+        if (!ReadPanel(*n.as_table(), p, known, constants, faults)) continue;
         if (!resources.insert(p.resource).second)
-            return fail(p.line, "duplicate resource number " + std::to_string(p.resource));
-        if (!constants.insert(p.constant).second)
-            return fail(p.line, "duplicate constant " + p.constant);
-        for (const auto& c : p.controls)
-            if (!constants.insert(c.constant).second)
-                return fail(c.line, "duplicate constant " + c.constant);
+            top.Fail(n, "duplicate resource number " + std::to_string(p.resource));
         file.panels.push_back(std::move(p));
     }
-    result.file = std::move(file);
-    return result;
+    if (faults.empty()) return file;
+    std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) {
+        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+    });
+    std::string message;
+    for (const Fault& f : faults)
+        message += (message.empty() ? "" : "\n") + At(path, f.at) + f.text;
+    return Error{message};
 }
 
 }  // namespace ui

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/Result.h"
+
 namespace ui {
 
 enum class ControlKind { Numeric, Switch, Led, Text, Button, Table, StripChart, Timer, Frame };
@@ -87,23 +89,15 @@ struct PanelFileDef {
     const PanelDef* FindPanel(int resource) const;
 };
 
-struct PanelFileError {
-    std::string message;  // "FILE:LINE: fault"
-};
-
 // Tells whether the program has a callback of this name.
 using CallbackKnown = std::function<bool(std::string_view)>;
-
-struct PanelFileResult {
-    std::optional<PanelFileDef> file;  // set on success
-    PanelFileError error;              // set on failure
-};
 
 // The largest panel file read: many times the program's own.
 inline constexpr std::size_t kPanelFileLimit = 4 << 20;
 
 // Reads and checks the whole file. With `known` empty, callback names are not
-// checked (the header generator runs before the program exists).
-PanelFileResult ReadPanelFile(const std::string& path, const CallbackKnown& known = {});
+// checked (the header generator runs before the program exists). The error
+// names every fault found, one a line, each as "FILE:LINE:COLUMN: fault".
+Result<PanelFileDef> ReadPanelFile(const std::string& path, const CallbackKnown& known = {});
 
 }  // namespace ui

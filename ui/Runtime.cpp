@@ -191,7 +191,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     if (t.error != 0) return t.error;
     if (attribute != ATTR_INTERVAL || t.control->def->kind != ControlKind::Timer)
         return kErrBadAttribute;
-    t.control->timer.interval = value;
+    t.control->timer.interval = Interval(value);
     E().ArmTimer(*t.control);
     return 0;
 }
@@ -210,7 +210,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, double& value) {
     if (t.error != 0) return t.error;
     if (attribute != ATTR_INTERVAL || t.control->def->kind != ControlKind::Timer)
         return kErrBadAttribute;
-    value = t.control->timer.interval;
+    value = t.control->timer.interval.count();
     return 0;
 }
 

@@ -25,7 +25,7 @@ protected:
 TEST_F(ReplaceFileTest, WritesTheWholeContentWithTheModeAsked) {
     TempFolder::Write(path, "old");
     ::chmod(path.c_str(), 0644);
-    ASSERT_EQ(ReplaceFile(path, "1234 5678", 0600), std::nullopt);
+    ASSERT_TRUE(ReplaceFile(path, "1234 5678", 0600));
     EXPECT_EQ(TempFolder::Read(path), "1234 5678");
     EXPECT_EQ(TempFolder::Mode(path), 0600u);
     EXPECT_EQ(dir.Entries(), 1u);
@@ -34,7 +34,7 @@ TEST_F(ReplaceFileTest, WritesTheWholeContentWithTheModeAsked) {
 TEST_F(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
     TempFolder::Write(path, "old");
     ::chmod(path.c_str(), 0640);
-    ASSERT_EQ(ReplaceFile(path, "new", kKeepMode), std::nullopt);
+    ASSERT_TRUE(ReplaceFile(path, "new", kKeepMode));
     EXPECT_EQ(TempFolder::Read(path), "new");
     EXPECT_EQ(TempFolder::Mode(path), 0640u);
 }
@@ -42,7 +42,7 @@ TEST_F(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
 TEST_F(ReplaceFileTest, AStaleTemporaryFileDoesNotLendItsMode) {
     TempFolder::Write(path + ".new", "left over");
     ::chmod((path + ".new").c_str(), 0666);
-    ASSERT_EQ(ReplaceFile(path, "codes", 0600), std::nullopt);
+    ASSERT_TRUE(ReplaceFile(path, "codes", 0600));
     EXPECT_EQ(TempFolder::Mode(path), 0600u);
     EXPECT_EQ(dir.Entries(), 1u);
 }
@@ -60,12 +60,13 @@ TEST_F(ReplaceFileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto fault = ReplaceFile(path, content, kKeepMode);
+    const auto replaced = ReplaceFile(path, content, kKeepMode);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
 
-    ASSERT_TRUE(fault);
-    EXPECT_NE(fault->find("cannot write"), std::string::npos) << *fault;
+    ASSERT_FALSE(replaced);
+    EXPECT_NE(replaced.error().message.find("cannot write"), std::string::npos)
+        << replaced.error().message;
     EXPECT_EQ(TempFolder::Read(path), old);
     EXPECT_FALSE(fs::exists(path + ".new"));
 }
@@ -73,15 +74,16 @@ TEST_F(ReplaceFileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 TEST_F(ReplaceFileTest, ATemporaryFileThatCannotBeMadeLeavesTheOldFileWhole) {
     TempFolder::Write(path, "old");
     fs::create_directories(path + ".new/inside");
-    EXPECT_TRUE(ReplaceFile(path, "new", kKeepMode));
+    EXPECT_FALSE(ReplaceFile(path, "new", kKeepMode));
     EXPECT_EQ(TempFolder::Read(path), "old");
 }
 
 TEST_F(ReplaceFileTest, AFolderInPlaceOfTheFileIsNotReplaced) {
     fs::create_directories(path + "/inside");
-    const auto fault = ReplaceFile(path, "new", kKeepMode);
-    ASSERT_TRUE(fault);
-    EXPECT_NE(fault->find("cannot replace"), std::string::npos) << *fault;
+    const auto replaced = ReplaceFile(path, "new", kKeepMode);
+    ASSERT_FALSE(replaced);
+    EXPECT_NE(replaced.error().message.find("cannot replace"), std::string::npos)
+        << replaced.error().message;
     EXPECT_TRUE(fs::is_directory(path + "/inside"));
     EXPECT_FALSE(fs::exists(path + ".new"));
 }
@@ -96,7 +98,7 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(ReplaceFile(path, "new", kKeepMode) ? 0 : 1);
+        ::_exit(ReplaceFile(path, "new", kKeepMode) ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -131,7 +133,7 @@ TEST_P(ReplaceLinkedFile, KeepsTheLinkAndReplacesWhatItLeadsTo) {
     } else {
         fs::create_symlink(first, path);
     }
-    ASSERT_EQ(ReplaceFile(path, "new", c.mode), std::nullopt);
+    ASSERT_TRUE(ReplaceFile(path, "new", c.mode));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), c.chained ? "via" : first);
     EXPECT_EQ(TempFolder::Read(target), "new");
@@ -148,15 +150,16 @@ INSTANTIATE_TEST_SUITE_P(Links, ReplaceLinkedFile,
 
 TEST_F(ReplaceFileTest, ALinkToNothingIsReportedAndKept) {
     fs::create_symlink("share/Qmsys.txt", path);
-    const auto fault = ReplaceFile(path, "1 2", 0600);
-    ASSERT_TRUE(fault);
-    EXPECT_NE(fault->find("cannot follow the link"), std::string::npos) << *fault;
+    const auto replaced = ReplaceFile(path, "1 2", 0600);
+    ASSERT_FALSE(replaced);
+    EXPECT_NE(replaced.error().message.find("cannot follow the link"), std::string::npos)
+        << replaced.error().message;
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(dir.Entries(), 1u);
 }
 
 TEST_F(ReplaceFileTest, AMissingFolderIsReported) {
-    EXPECT_TRUE(ReplaceFile(dir / "no such folder/Qmsys.txt", "1 2", 0600));
+    EXPECT_FALSE(ReplaceFile(dir / "no such folder/Qmsys.txt", "1 2", 0600));
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ TEST_P(CodesRead, ReadsPassByPassOrNothingWhenDamaged) {
     std::string text = GetParam().text;
     std::FILE* in = Stream(text);
     StoredCodes codes{11, 22};
-    const auto fault = ReadCodes(in, codes);
+    const ui::Result<void> read = ReadCodes(in, codes);
     std::fclose(in);
     const StoredCodes expected = GetParam().read.value_or(StoredCodes{11, 22});
-    EXPECT_EQ(fault.has_value(), !GetParam().read) << text;
+    EXPECT_EQ(read.ok(), GetParam().read.has_value()) << text;
     EXPECT_EQ(codes.control, expected.control);
     EXPECT_EQ(codes.calibration, expected.calibration);
 }
@@ -77,7 +77,7 @@ TEST_P(CodesFormat, ControlCodeFirstNoLineEndAndReadsBackTheSame) {
     EXPECT_EQ(text, c.text);
     std::FILE* in = Stream(text);
     StoredCodes back = c.codes;
-    EXPECT_FALSE(ReadCodes(in, back).has_value());
+    EXPECT_TRUE(ReadCodes(in, back));
     std::fclose(in);
     EXPECT_EQ(back.control, c.codes.control);
     EXPECT_EQ(back.calibration, c.codes.calibration);

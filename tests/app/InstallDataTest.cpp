@@ -51,7 +51,7 @@ TEST_F(InstallData, MakesFilesTheProgramReads) {
     std::FILE* in = std::fopen(File("Qmdll.txt").c_str(), "r");
     ASSERT_NE(in, nullptr);
     ConfigRecord c;
-    EXPECT_EQ(ReadSettings(in, c), std::nullopt);
+    EXPECT_TRUE(ReadSettings(in, c));
     std::fclose(in);
     EXPECT_EQ(FormatSettings(c), settings);
     EXPECT_EQ(c.TMC, 1.0F);
@@ -83,7 +83,7 @@ TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
     std::FILE* in = std::fopen(File("Qmsys.txt").c_str(), "r");
     ASSERT_NE(in, nullptr);
     StoredCodes codes;
-    EXPECT_EQ(ReadCodes(in, codes), std::nullopt);
+    EXPECT_TRUE(ReadCodes(in, codes));
     std::fclose(in);
 }
 

@@ -64,7 +64,7 @@ TEST(SettingsFormat, RealsGetOneDecimalAndMemoryKeepsItsValues) {
 
     TextStream in(text);
     ConfigRecord back;
-    ASSERT_FALSE(ReadSettings(in.stream, back));
+    ASSERT_TRUE(ReadSettings(in.stream, back));
     EXPECT_EQ(back.Tank[0].MCREF, 0.7F);
     EXPECT_EQ(back.Tank[0].SP1, 150.3);
     EXPECT_EQ(back.Tank[0].SP2, -5.0);
@@ -83,7 +83,7 @@ TEST(SettingsFormat, KeepsTheDecimalPointWhateverTheOperatorsLocale) {
 
     TextStream in("7 8.5 9.25");
     ConfigRecord back;
-    ASSERT_FALSE(ReadSettings(in.stream, back));
+    ASSERT_TRUE(ReadSettings(in.stream, back));
     EXPECT_EQ(back.Tank[0].SP1, 8.5);
     EXPECT_EQ(back.Tank[0].SP2, 9.25);
 }
@@ -107,7 +107,7 @@ class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(SettingsRead, FillsTheFieldsItReaches) {
     TextStream in(GetParam().text);
     ConfigRecord c;
-    ASSERT_FALSE(ReadSettings(in.stream, c));
+    ASSERT_TRUE(ReadSettings(in.stream, c));
     EXPECT_EQ(FormatSettings(c), FormatSettings(GetParam().expected));
 }
 
@@ -145,9 +145,9 @@ class SettingsDamaged : public ::testing::TestWithParam<std::string> {};
 TEST_P(SettingsDamaged, EndsTheReadingAndChangesNothing) {
     TextStream in(GetParam());
     ConfigRecord c = Counting(500);
-    const auto fault = ReadSettings(in.stream, c);
-    ASSERT_TRUE(fault);
-    EXPECT_FALSE(fault->empty());
+    const ui::Result<void> read = ReadSettings(in.stream, c);
+    ASSERT_FALSE(read);
+    EXPECT_FALSE(read.error().message.empty());
     EXPECT_EQ(FormatSettings(c), FormatSettings(Counting(500)));
 }
 
@@ -164,7 +164,7 @@ TEST(SettingsRead, AFolderInPlaceOfTheFileIsDamage) {
     std::FILE* stream = std::fopen(dir.c_str(), "r");
     if (stream == nullptr) GTEST_SKIP() << "this system does not open folders as streams";
     ConfigRecord c;
-    EXPECT_TRUE(ReadSettings(stream, c));
+    EXPECT_FALSE(ReadSettings(stream, c));
     std::fclose(stream);
 }
 

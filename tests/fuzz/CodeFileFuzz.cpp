@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in == nullptr) return 0;
     const StoredCodes before{7, 8};  // neither can be typed
     StoredCodes codes = before;
-    const auto fault = ReadCodes(in, codes);
+    const ui::Result<void> read = ReadCodes(in, codes);
     std::fclose(in);
-    if (fault) {
+    if (!read) {
         Check(codes.control == before.control && codes.calibration == before.calibration);
         return 0;
     }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* again = fmemopen(written.data(), written.size(), "r");
     Check(again != nullptr);
     StoredCodes reread = before;
-    Check(!ReadCodes(again, reread) && reread.control == codes.control &&
+    Check(ReadCodes(again, reread) && reread.control == codes.control &&
           reread.calibration == codes.calibration);
     std::fclose(again);
     return 0;

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in == nullptr) return 0;
     ConfigRecord record;
     const std::string before = FormatSettings(record);
-    const auto fault = ReadSettings(in, record);
+    const ui::Result<void> read = ReadSettings(in, record);
     std::fclose(in);
-    if (fault) {
+    if (!read) {
         Check(FormatSettings(record) == before);
         return 0;
     }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* again = fmemopen(written.data(), written.size(), "r");
     Check(again != nullptr);
     ConfigRecord reread;
-    Check(!ReadSettings(again, reread));
+    Check(ReadSettings(again, reread).ok());
     std::fclose(again);
     return 0;
 }

@@ -619,7 +619,7 @@ public:
 
     plant::Resolver Get() const {
         return [state = state_](const std::string&,
-                                const std::string&) -> plant::Result<std::vector<std::string>> {
+                                const std::string&) -> ui::Result<std::vector<std::string>> {
             std::unique_lock lock(state->mutex);
             ++state->calls;
             state->changed.wait(lock, [&] { return state->open; });

@@ -18,11 +18,10 @@ public:
         ui::Engine& e = ui::Engine::Get();
         e.RunPosted();
         while (!e.QuitRequested()) {
-            const std::optional<ui::Micros> due = e.TimeToNextTick();
+            const std::optional<std::chrono::microseconds> due = e.TimeToNextTick();
             {
                 std::unique_lock lock(mutex_);
-                const auto wait =
-                    due ? std::chrono::microseconds(*due) : std::chrono::microseconds(100'000);
+                const auto wait = due.value_or(std::chrono::microseconds(100'000));
                 wake_.wait_for(lock, wait, [this] { return woken_; });
                 woken_ = false;
             }

@@ -32,7 +32,7 @@ protected:
     }
 
     // Starts a link as the program does, and lets the loop begin.
-    std::unique_ptr<plant::PlantLink> Start(const plant::Result<plant::LinkSettings>& settings) {
+    std::unique_ptr<plant::PlantLink> Start(const ui::Result<plant::LinkSettings>& settings) {
         auto link = std::make_unique<plant::PlantLink>(
             settings, [this](const std::string& line) { console.push_back(line); });
         link->Start();
@@ -92,7 +92,7 @@ TEST_F(SimulatedLink, TheSameSeedGivesTheSameReadingsOnTheVirtualClock) {
 }
 
 TEST_F(SimulatedLink, HasNoReadingsWhenTheSettingsAreDamaged) {
-    auto link = Start(plant::Error{"Qmlink.toml:3: unknown key \"hots\""});
+    auto link = Start(ui::Error{"Qmlink.toml:3: unknown key \"hots\""});
     const std::string line = "Plant link DOWN since " + StartTime() +
                              " (Qmlink.toml:3: unknown key \"hots\"; no plant is linked)";
     EXPECT_EQ(StatusLine(), line);

@@ -241,8 +241,8 @@ std::vector<RangeRule> RangeRules() {
     return out;
 }
 
-const ui::PanelFileResult& Loaded() {
-    static const ui::PanelFileResult result = ui::ReadPanelFile(QUELMARA_PANEL_FILE);
+const ui::Result<ui::PanelFileDef>& Loaded() {
+    static const ui::Result<ui::PanelFileDef> result = ui::ReadPanelFile(QUELMARA_PANEL_FILE);
     return result;
 }
 
@@ -257,8 +257,8 @@ std::pair<const PanelDef*, const ControlDef*> Find(const ui::PanelFileDef& file,
 
 class PanelFileConformance : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Loaded().file.has_value()) << Loaded().error.message; }
-    const ui::PanelFileDef& File() const { return *Loaded().file; }
+    void SetUp() override { ASSERT_TRUE(Loaded().ok()) << Loaded().error().message; }
+    const ui::PanelFileDef& File() const { return Loaded().value(); }
 };
 
 TEST_F(PanelFileConformance, HoldsTheFifteenPanelsInLoadOrder) {

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                "unknown callback 'Nobody'"},
         Damage{"MissingField",
                kHead + "[[panel.control]]\nconstant = \"P_A\"\nnumber = 2\nkind = \"numeric\"\n"
-                       "type = \"int\"\nx = 0\n",
+                       "type = \"int\"\nx = 0\nwidth = 0\nheight = 0\n",
                8, "missing field 'y'"},
         Damage{"UnknownKey", kHead + Control(kNumeric + "colour = \"red\"\n"), 17,
                "unknown key 'colour'"},
@@ -91,6 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 using PanelFileLoad = testing_support::EngineFixture;
+
+TEST_F(PanelFileLoad, EveryFaultIsReportedInFileOrderAtItsLineAndColumn) {
+    const std::string path = WriteFile(
+        "faults.uir",
+        "size = 3\n" + kHead + "colour = \"red\"\n" + Control(kNumeric + "min = \"low\"\n") +
+            Control("constant = \"P_B\"\nnumber = 2\nkind = \"led\"\ntype = \"int\"\n") +
+            Control("constant = \"P_C\"\nnumber = 3\nkind = \"knob\"\ntype = \"int\"\n") +
+            "[[panel]]\nconstant = \"P_A\"\nresource = 13\ntitle = \"t\"\nwidth = 1\n");
+    const char* const faults[] = {
+        ":1:1: unknown key 'size'",          ":9:1: unknown key 'colour' in panel",
+        ":19:7: 'min' must be a number",     ":20:1: duplicate control number 2 on P (P_B)",
+        ":29:1: unknown kind 'knob' of P_C", ":38:1: missing field 'height' in panel",
+    };
+    std::string expected;
+    for (const char* fault : faults) expected += path + fault + "\n";
+    ::testing::internal::CaptureStderr();
+    EXPECT_LT(ui::LoadPanel(0, path, 13), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+}
 
 // A panel file in the working folder that cannot be read is reported, at once,
 // and not passed over for the installed one.
@@ -145,9 +164,9 @@ TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
             Control(kNumeric + "secret = true\n") +
             Control("constant = \"P_GO\"\nnumber = 0\nkind = \"button\"\ntype = \"none\"\n"
                     "callback = \"Go\"\n"));
-    const ui::PanelFileResult r = ui::ReadPanelFile(path);
-    ASSERT_TRUE(r.file) << r.error.message;
-    const ui::PanelDef& p = r.file->panels.at(0);
+    const ui::Result<ui::PanelFileDef> r = ui::ReadPanelFile(path);
+    ASSERT_TRUE(r) << r.error().message;
+    const ui::PanelDef& p = r.value().panels.at(0);
     EXPECT_EQ(p.x, 30);
     EXPECT_EQ(p.y, -4);
     EXPECT_EQ(p.color, "#C4d6f0");

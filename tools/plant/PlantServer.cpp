@@ -107,16 +107,16 @@ PlantServer::~PlantServer() {
     if (ctx_ != nullptr) modbus_free(ctx_);
 }
 
-Result<std::unique_ptr<PlantServer>> PlantServer::Listen(const std::string& address, int port,
-                                                         std::uint64_t seed,
-                                                         std::optional<Heartbeat> heartbeat) {
+ui::Result<std::unique_ptr<PlantServer>> PlantServer::Listen(const std::string& address, int port,
+                                                             std::uint64_t seed,
+                                                             std::optional<Heartbeat> heartbeat) {
     in_addr parsed{};
     if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
-        return Error{"not a dotted IPv4 address: " + address};
-    if (port < 0 || port > 65535) return Error{"not a port: " + std::to_string(port)};
+        return ui::Error{"not a dotted IPv4 address: " + address};
+    if (port < 0 || port > 65535) return ui::Error{"not a port: " + std::to_string(port)};
     if (heartbeat && (heartbeat->address < kTankCount || heartbeat->address > 65535))
-        return Error{"the heartbeat register must be from " + std::to_string(kTankCount) +
-                     " to 65535, past the outputs, not " + std::to_string(heartbeat->address)};
+        return ui::Error{"the heartbeat register must be from " + std::to_string(kTankCount) +
+                         " to 65535, past the outputs, not " + std::to_string(heartbeat->address)};
     std::unique_ptr<PlantServer> server(new PlantServer(seed, heartbeat));
     server->ctx_ = modbus_new_tcp(address.c_str(), port);
     if (server->ctx_ == nullptr) return LastModbusError("setting up " + address);
@@ -300,7 +300,7 @@ bool PlantServer::Answer(int fd, const std::uint8_t* request, int length) {
     return true;
 }
 
-Result<void> PlantServer::Serve(const std::atomic<bool>& stop) {
+ui::Result<void> PlantServer::Serve(const std::atomic<bool>& stop) {
     std::vector<pollfd> ready;
     while (!stop) {
         ready.assign(1, pollfd{listen_fd_, POLLIN, 0});

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "plant/Result.h"
 #include "plant/ThermalModel.h"
+#include "ui/Result.h"
 
 struct _modbus;
 struct _modbus_mapping_t;
@@ -51,16 +51,16 @@ public:
     static constexpr std::chrono::milliseconds kLeastPace{1000};
 
     // `address` is a dotted IPv4 address; port 0 takes a free port.
-    static Result<std::unique_ptr<PlantServer>> Listen(const std::string& address, int port,
-                                                       std::uint64_t seed,
-                                                       std::optional<Heartbeat> heartbeat = {});
+    static ui::Result<std::unique_ptr<PlantServer>> Listen(const std::string& address, int port,
+                                                           std::uint64_t seed,
+                                                           std::optional<Heartbeat> heartbeat = {});
     ~PlantServer();
     PlantServer(const PlantServer&) = delete;
     PlantServer& operator=(const PlantServer&) = delete;
 
     int Port() const { return port_; }
     // Serves every client until `stop` becomes true (checked at least every 100 ms).
-    Result<void> Serve(const std::atomic<bool>& stop);
+    ui::Result<void> Serve(const std::atomic<bool>& stop);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         std::cout << ", heartbeat in holding register " << heartbeat->address << " within "
                   << heartbeat->timeout.count() << " ms";
     std::cout << ")" << std::endl;
-    plant::Result<void> served = server.value()->Serve(g_stop);
+    ui::Result<void> served = server.value()->Serve(g_stop);
     if (!served) {
         std::cerr << "quelmara-plant: " << served.error().message << '\n';
         return 1;

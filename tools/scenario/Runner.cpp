@@ -580,9 +580,8 @@ void Runner::Commit(const Step& step) {
     ui::Control* c = FindControl(step, step.words[1].text, &panel);
     if (c == nullptr) return;
     const Word& value = step.words[2];
-    ui::InputResult result = ui::InputResult::NotInputKind;
+    ui::InputResult result = ui::InputResult::NotInputKind;  // no control takes typed text
     if (value.quoted) {
-        result = ui::Engine::Get().CommitText(panel->handle, c->def->number, value.text);
     } else if (auto v = ParseNumber(value.text)) {
         result = ui::Engine::Get().CommitNumber(panel->handle, c->def->number, *v);
     } else {
@@ -636,7 +635,7 @@ void Runner::ExpectValue(const Step& step) {
     double got = 0;
     if (interval) {
         if (d.kind != ui::ControlKind::Timer) return Fail(step, w[1].text + " is not a timer");
-        got = c->timer.interval;
+        got = c->timer.interval.count();
     } else if (d.type == ui::ValueType::Int) {
         got = c->int_value;
     } else if (d.type == ui::ValueType::Float || d.type == ui::ValueType::Double) {

@@ -8,9 +8,9 @@ namespace ui::qt {
 
 std::optional<std::chrono::microseconds> TickSchedule::NextWait(Engine& engine) {
     engine.RealignTimers();
-    const std::optional<Micros> wait = engine.TimeToNextTick();
+    const std::optional<std::chrono::microseconds> wait = engine.TimeToNextTick();
     if (!wait) return std::nullopt;
-    return std::min(std::chrono::microseconds(std::max<Micros>(0, *wait)) + kMargin, kLongest);
+    return std::min(*wait + kMargin, kLongest);
 }
 
 }  // namespace ui::qt

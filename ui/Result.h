@@ -1,12 +1,13 @@
 #pragma once
 
 // A value or the error that prevented it, for callers that can act on a failure.
+// The data-file readers and writers and the plant link all answer with it.
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace plant {
+namespace ui {
 
 struct Error {
     std::string message;
@@ -44,4 +45,4 @@ private:
     bool ok_ = true;
 };
 
-}  // namespace plant
+}  // namespace ui
