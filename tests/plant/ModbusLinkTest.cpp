@@ -17,7 +17,6 @@
 #include <mutex>
 #include <random>
 
-#include "ChildProcess.h"
 #include "FaultServer.h"
 #include "LinkPanels.h"
 #include "LoopThread.h"
@@ -26,16 +25,17 @@
 #include "plant/ModbusBackend.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using plant_test::ChildProcess;
 using plant_test::Raw;
 using plant_test::ReadHolding;
 using plant_test::StartPlant;
 using plant_test::StatusAlert;
 using plant_test::StatusLine;
+using testing_support::ChildProcess;
 
 bool NoReading(double raw) { return std::isnan(raw); }
 bool AllNoReading(const std::vector<double>& raw) {
@@ -185,8 +185,12 @@ TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
 TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
     plant_test::Watchdog watchdog(60s);
     const std::string script = QUELMARA_SOURCE_DIR "/tests/plant/modbus-serial-server.js";
-    ASSERT_TRUE(std::filesystem::exists(QUELMARA_SOURCE_DIR "/tests/plant/node_modules"))
-        << "install the npm server first: bash tests/plant/install-npm.sh";
+    const std::string modules = QUELMARA_NPM_DIR "/node_modules";
+    if (!std::filesystem::exists(modules + "/modbus-serial"))
+        GTEST_SKIP() << "the npm server is not installed: bash tests/plant/install-npm.sh "
+                     << QUELMARA_NPM_DIR;
+    if (ChildProcess node({"node", "--version"}); !node.Started() || !node.ReadLine(10s))
+        GTEST_SKIP() << "node is not installed";
     // 3276.7 F lies beyond the raw-reading control's range, -32768 is the fault code.
     const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
     // Another test may take the free port before node binds it: then try another.
@@ -196,7 +200,7 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
         port = FreePort();
         std::vector<std::string> argv{"node", script, std::to_string(port)};
         for (int c : counts) argv.push_back(std::to_string(c));
-        auto candidate = std::make_unique<ChildProcess>(argv);
+        auto candidate = std::make_unique<ChildProcess>(argv, std::vector{"NODE_PATH=" + modules});
         ASSERT_TRUE(candidate->Started());
         if (candidate->ReadLine(10s) == std::optional<std::string>("ready"))
             started = std::move(candidate);

@@ -17,18 +17,18 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "LoopThread.h"
 #include "PlantProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/plant/PlantServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using plant_test::ChildProcess;
 using plant_test::ReadHolding;
 using plant_test::StartPlant;
+using testing_support::ChildProcess;
 
 int Connect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -62,6 +62,8 @@ ModbusClient ConnectModbus(int port) {
     if (modbus_connect(ctx.get()) != 0) ctx.reset();
     return ctx;
 }
+
+constexpr const char* kNoMbpoll = "mbpoll is not installed (scripts/setup.sh installs it)";
 
 // The twelve input registers as mbpoll (Debian's Modbus master) reads them; empty
 // when it got no reply within its 1 s.
@@ -155,6 +157,7 @@ protected:
 class QuelmaraPlantClients : public PlantTest<BadClient> {};
 
 TEST_P(QuelmaraPlantClients, ABadOneHoldsNoOtherAndIsClosed) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     const BadClient& c = GetParam();
     const int port = port_;
     const double cpu = CpuSeconds(plant_->Pid());
@@ -182,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     plant_test::Watchdog watchdog(60s);
     int port = 0;
     auto plant = StartPlant(port);
@@ -319,6 +323,7 @@ struct Crowd {
 class QuelmaraPlantCrowds : public PlantTest<Crowd> {};
 
 TEST_P(QuelmaraPlantCrowds, AnswerEveryPollOfASteadyClientWithin100Ms) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     const Crowd& crowd = GetParam();
     PollingMbpoll mbpoll(port_);
     mbpoll.Watch(1, 5s);
@@ -404,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A full table takes a newcomer only in place of a connection that has been
 // idle for more than twice its pace (1 s at least), the most overdue first.
 TEST(QuelmaraPlant, ANewcomerReplacesOnlyAConnectionOverdueAgainstItsPace) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     plant_test::Watchdog watchdog(60s);
     int port = 0;
     auto plant = StartPlant(port);
