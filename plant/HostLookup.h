@@ -29,7 +29,8 @@ public:
     explicit HostLookup(Resolver resolver) : resolver_(std::move(resolver)) {}
 
     Result<std::vector<std::string>> Find(const std::string& host, const std::string& service,
-                                          std::chrono::milliseconds limit, std::stop_token stop);
+                                          std::chrono::milliseconds limit,
+                                          const std::stop_token& stop);
 
 private:
     struct Pending;

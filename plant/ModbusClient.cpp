@@ -51,7 +51,7 @@ Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
 
 // The name is looked up here, not by libmodbus: its lookup cannot be bounded, and
 // it reports a name it cannot look up as a refused connection.
-Result<void> ModbusClient::Connect(std::stop_token stop) {
+Result<void> ModbusClient::Connect(const std::stop_token& stop) {
     Result<std::vector<std::string>> found = lookup_.Find(host_, service_, connect_timeout_, stop);
     if (!found) return found.error();
     Result<void> connected = Error{"connecting to " + endpoint_ + ": no address"};

@@ -11,6 +11,7 @@ packages=(
   g++
   clang
   clang-format
+  clang-tidy
   libclang-rt-14-dev
   pkg-config
   libgtest-dev
