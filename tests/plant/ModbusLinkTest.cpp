@@ -529,14 +529,25 @@ TEST_F(ModbusLink, RandomRegisterDataGivesNoImplausibleReading) {
     std::vector<std::uint16_t> counts(12);
     for (auto& c : counts) c = static_cast<std::uint16_t>(random());
     plant_test::FaultServer server(plant_test::Fault::None, counts);
+    const auto plausible = [&](std::size_t s) {
+        const double value = static_cast<std::int16_t>(counts[s]) / 10.0;
+        return value >= -100.0 && value <= 1000.0 && counts[s] != 0x8000;
+    };
     StartLink(Settings(server.Port()));
     ASSERT_TRUE(WaitForUp(5s)) << Status();
-    std::this_thread::sleep_for(300ms);
+    // Once a poll has come in, every plausible register reads.
+    loop->WaitUntil(
+        [&] {
+            for (std::size_t s = 0; s < 12; ++s)
+                if (plausible(s) && NoReading(Raw(static_cast<int>(s) + 1))) return false;
+            return true;
+        },
+        5s);
     const std::vector<double> raw = AllRaw();
     int measured = 0;
     for (std::size_t s = 0; s < 12; ++s) {
         const double value = static_cast<std::int16_t>(counts[s]) / 10.0;
-        if (value >= -100.0 && value <= 1000.0 && counts[s] != 0x8000) {
+        if (plausible(s)) {
             EXPECT_NEAR(raw[s], value, 1e-9) << s;
             ++measured;
         } else {
