@@ -371,10 +371,10 @@ PanelFileResult ReadPanelFile(const std::string& path, const CallbackKnown& know
     try {
         doc = toml::parse(text.text, path);
     } catch (const toml::parse_error& e) {
-        std::ostringstream text;
-        text << path << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
-             << e.description();
-        result.error.message = text.str();
+        std::ostringstream message;
+        message << path << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
+                << e.description();
+        result.error.message = message.str();
         return result;
     }
     for (auto&& [key, node] : doc)
