@@ -9,8 +9,9 @@ if ! command -v run-clang-tidy > /dev/null || ! command -v clang-tidy > /dev/nul
   echo "SKIP: clang-tidy is not installed (scripts/setup.sh installs it)"
   exit 77
 fi
-# The files are regular expressions over the compile database's paths.
-run-clang-tidy -quiet -p "$build_dir" -j "$(nproc)" \
+# The files are regular expressions over the compile database's paths. Clang's
+# -Wconversion also means -Wsign-conversion, which GCC's build does not ask for.
+run-clang-tidy -quiet -p "$build_dir" -j "$(nproc)" -extra-arg=-Wno-sign-conversion \
   "^(?!$build_dir/)$source_dir/(?!tests/|bench/)" > "$build_dir/clang-tidy.log" 2>&1 || {
   sed "s/\x1b\[[0-9;]*m//g" "$build_dir/clang-tidy.log" | grep -E "(warning|error):" | sort -u
   echo "clang-tidy found faults; the whole output is in $build_dir/clang-tidy.log"
