@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongReply{"garbage", plant_test::Fault::Garbage, "", true},
         WrongReply{"wrong_protocol", plant_test::Fault::WrongProtocol, nullptr, false},
         WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct Refusal {
     const char* name;
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"heartbeat", 6,
                               "writing the heartbeat refused: Illegal data address"},
                       Refusal{"readings", 4, "reading sensors refused: Illegal data address"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The line names the sensors without a reading while the link is up; the
 // console says once when each is lost and once when it returns.
@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0xFFFF,
                      {Count(320), Count(319), Count(3000), Count(3001), 0xFFFF, 0x8000},
                      {32.0, kNone, 300.0, kNone, kNone, kNone}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Random register data is never shown as a temperature outside the range.
 TEST_F(ModbusLink, RandomRegisterDataGivesNoImplausibleReading) {
@@ -572,8 +572,8 @@ TEST_P(ModbusLinkUnanswered, HasNoReadings) {
     EXPECT_TRUE(AllNoReading(AllRaw())) << ::testing::PrintToString(AllRaw());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "never_answers" : "not_there");
+INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& test) {
+    return std::string(test.param ? "never_answers" : "not_there");
 });
 
 // The link beats the heartbeat while it polls; the plant's outputs fall to 0 %

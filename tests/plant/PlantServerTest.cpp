@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Slow, QuelmaraPlantClients,
     ::testing::Values(BadClient{"one_byte_at_a_time", &Trickle, 900ms, 2500ms, 0.3},
                       BadClient{"never_reading_its_replies", &Flood, 0ms, 15s, 60.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
     if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Beside, QuelmaraPlantCrowds,
                          ::testing::Values(Crowd{"four_stalling_writes", 4, &Stall, 16},
                                            Crowd{"forty_sending_garbage", 40, &Garble, 200},
                                            Crowd{"sixteen_greedy_pollers", 16, &Grab, 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A request that disagrees with itself, and the exception it gets.
 struct Malformed {
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"single_write_cut_short", {1, 6, 0, 0, 0}, kValue},
         Malformed{"read_exception_status", {1, 7}, kFunction},
         Malformed{"unknown_function", {1, 0x41, 0, 0}, kFunction}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A full table takes a newcomer only in place of a connection that has been
 // idle for more than twice its pace (1 s at least), the most overdue first.
