@@ -15,7 +15,7 @@
 inline constexpr const char* kSettingsFile = "Qmdll.txt";
 inline constexpr int kSettingsCount = 65;
 // Far more than the 65 numbers take, however written.
-inline constexpr std::size_t kSettingsFileLimit = 64 * 1024;
+inline constexpr std::size_t kSettingsFileLimit = std::size_t{64} * 1024;
 
 // One pass of the reading: every conversion skips the white space before it.
 inline constexpr char FMT_IN[] =

@@ -44,7 +44,7 @@ ui::Result<std::vector<std::string>> SystemResolver(const std::string& host,
 ui::Result<std::vector<std::string>> HostLookup::Find(const std::string& host,
                                                       const std::string& service,
                                                       std::chrono::milliseconds limit,
-                                                      std::stop_token stop) {
+                                                      const std::stop_token& stop) {
     const std::string what = "looking up the host " + host + ": ";
     if (pending_) {
         bool ended = false;

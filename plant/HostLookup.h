@@ -30,7 +30,7 @@ public:
 
     ui::Result<std::vector<std::string>> Find(const std::string& host, const std::string& service,
                                               std::chrono::milliseconds limit,
-                                              std::stop_token stop);
+                                              const std::stop_token& stop);
 
 private:
     struct Pending;

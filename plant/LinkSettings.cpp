@@ -333,7 +333,7 @@ ui::Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::str
 
 ui::Result<LinkSettings> LoadLinkSettings(const std::string& path) {
     // Many times what every key with a comment takes.
-    constexpr std::size_t kLimit = 256 * 1024;
+    constexpr std::size_t kLimit = std::size_t{256} * 1024;
     // Only no file at all means the simulated plant: a link to a share that is
     // not mounted is a file that cannot be read.
     const ui::Result<std::string> file = ui::ReadDataFile(path, kLimit);

@@ -47,7 +47,7 @@ void LinkStatus::Answered(const PollAnswer& answer) {
     up_ = true;
     down_since_.reset();
     // Readings the device refused tell nothing of each sensor.
-    if (const auto& read = answer.refused[Index(Request::Readings)]; !read || read->empty()) {
+    if (const auto& read = answer.refused[Index(Request::ReadSensors)]; !read || read->empty()) {
         for (std::size_t s = 0; s < answer.readings_f.size(); ++s) {
             const bool missing = std::isnan(answer.readings_f[s]);
             if (missing == missing_[s]) continue;
@@ -83,7 +83,7 @@ std::string LinkStatus::Troubles() const {
     const auto add = [&troubles](const std::string& trouble) {
         troubles += (troubles.empty() ? "" : "; ") + trouble;
     };
-    if (refused_[Index(Request::Readings)].empty() && missing_.any()) {
+    if (refused_[Index(Request::ReadSensors)].empty() && missing_.any()) {
         std::string names;
         for (std::size_t s = 0; s < missing_.size(); ++s)
             if (missing_[s]) names += (names.empty() ? "" : ", ") + SensorName(s);

@@ -20,7 +20,7 @@ namespace plant {
 class PanelIo;
 
 // The requests of a poll, in the order a poll makes them.
-enum class Request { Readings, Outputs, Heartbeat };
+enum class Request { ReadSensors, WriteOutputs, WriteHeartbeat };
 inline constexpr std::size_t kRequestCount = 3;
 constexpr std::size_t Index(Request r) { return static_cast<std::size_t>(r); }
 

@@ -117,7 +117,7 @@ ui::Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& li
     PollAnswer answer;
     answer.readings_f.fill(kNoReading);
     ui::Result<std::vector<std::uint16_t>> counts = client.Read(settings_.readings, kSensorCount);
-    if (!Answered(counts, answer.refused[Index(Request::Readings)])) return counts.error();
+    if (!Answered(counts, answer.refused[Index(Request::ReadSensors)])) return counts.error();
     if (counts) {
         for (std::size_t s = 0; s < answer.readings_f.size(); ++s)
             answer.readings_f[s] = Measured(counts.value()[s], settings_.readings, limits_[s]);
@@ -137,14 +137,14 @@ ui::Result<PollAnswer> ModbusBackend::Poll(ModbusClient& client, LinkContext& li
     std::vector<std::uint16_t> out(kTankCount);
     for (std::size_t t = 0; t < out.size(); ++t) out[t] = settings_.outputs.ToCount((*outputs)[t]);
     const ui::Result<void> wrote = client.Write(settings_.outputs, out);
-    if (!Answered(wrote, answer.refused[Index(Request::Outputs)])) return wrote.error();
+    if (!Answered(wrote, answer.refused[Index(Request::WriteOutputs)])) return wrote.error();
     // A beat says that the outputs are fresh: none after outputs that were refused.
     if (!settings_.heartbeat || !wrote) return answer;
     // It counts only polls that follow a control tick: a stalled event loop
     // stops it as surely as a lost link does.
     if (ticked) ++beat_;
     const ui::Result<void> beat = client.WriteOne(*settings_.heartbeat, beat_);
-    if (!Answered(beat, answer.refused[Index(Request::Heartbeat)])) return beat.error();
+    if (!Answered(beat, answer.refused[Index(Request::WriteHeartbeat)])) return beat.error();
     return answer;
 }
 

@@ -51,7 +51,7 @@ ui::Result<void> ModbusClient::SetTimeout(std::chrono::milliseconds timeout) {
 
 // The name is looked up here, not by libmodbus: its lookup cannot be bounded, and
 // it reports a name it cannot look up as a refused connection.
-ui::Result<void> ModbusClient::Connect(std::stop_token stop) {
+ui::Result<void> ModbusClient::Connect(const std::stop_token& stop) {
     ui::Result<std::vector<std::string>> found =
         lookup_.Find(host_, service_, connect_timeout_, stop);
     if (!found) return found.error();

@@ -13,7 +13,7 @@
 #include "plant/LinkSettings.h"
 #include "ui/Result.h"
 
-struct _modbus;
+struct _modbus;  // NOLINT(bugprone-reserved-identifier): libmodbus names it
 
 namespace plant {
 
@@ -24,7 +24,7 @@ public:
 
     // Looks the host up, bounded by the connect timeout, and connects to the
     // first of its addresses that takes the connection. A stop leaves the lookup.
-    ui::Result<void> Connect(std::stop_token stop);
+    ui::Result<void> Connect(const std::stop_token& stop);
     void Close();
     ui::Result<std::vector<std::uint16_t>> Read(const RegisterBlock& block, int count);
     ui::Result<void> Write(const RegisterBlock& block, const std::vector<std::uint16_t>& counts);

@@ -232,7 +232,7 @@ std::vector<std::string> TableCells() {
             GetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, MakePoint(column, row), cell);
             blank = blank && (cell.empty() || cell == " ");
         }
-        if (!blank) used = static_cast<std::size_t>(row * kTableColumns);
+        if (!blank) used = static_cast<std::size_t>(row) * kTableColumns;
     }
     cells.resize(used);
     return cells;

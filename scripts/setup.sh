@@ -11,6 +11,7 @@ packages=(
   g++
   clang
   clang-format
+  clang-tidy
   libclang-rt-14-dev
   pkg-config
   libgtest-dev
@@ -57,5 +58,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get "${lock[@]}" install -y "${missing[@]}"
 fi
 
-# The independent Modbus TCP server that the plant link's tests talk to.
-bash "$(dirname "$0")/../tests/plant/install-npm.sh"
+# The independent Modbus TCP server that the plant link's tests talk to, in the
+# build folder (scripts/test.sh installs it into its own build folder too).
+bash "$(dirname "$0")/../tests/plant/install-npm.sh" "$(dirname "$0")/../build/npm"

@@ -11,6 +11,7 @@ if [ "${QM_SANITIZE:-0}" = "1" ]; then
 fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build"
+bash tests/plant/install-npm.sh "$build/npm"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

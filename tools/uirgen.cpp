@@ -1,13 +1,16 @@
 // Generates the header of panel and control constants from the panel file, so
 // that the code and the file can never disagree.
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "ui/PanelFile.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Generate(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: qm-uirgen PANEL_FILE HEADER\n";
         return 2;
@@ -37,4 +40,15 @@ int main(int argc, char** argv) {
     std::ofstream header(argv[2], std::ios::binary | std::ios::trunc);
     header << out.str();
     return header ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Generate(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "qm-uirgen: " << e.what() << '\n';
+        return 1;
+    }
 }

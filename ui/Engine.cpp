@@ -134,7 +134,7 @@ std::string Engine::ResolvePanelFile(std::string_view file) const {
         if (!panel_file_override_) return {};
         return there(*panel_file_override_) ? *panel_file_override_ : std::string{};
     }
-    const std::string name(file);
+    std::string name(file);
     if (name.find('/') != std::string::npos) return there(name) ? name : std::string{};
     if (there(name)) return name;
     if (!data_dir_.empty()) {
@@ -206,7 +206,8 @@ int Engine::Load(int parent, std::string_view file, int resource) {
                 break;
         }
         if (cd.kind == ControlKind::Table)
-            c.cells.assign(static_cast<std::size_t>(cd.rows * cd.columns), std::string{});
+            c.cells.assign(static_cast<std::size_t>(cd.rows) * static_cast<std::size_t>(cd.columns),
+                           std::string{});
         if (cd.kind == ControlKind::StripChart)
             c.chart.traces.assign(static_cast<std::size_t>(cd.traces), {});
         for (auto& [name, fn] : callbacks_)

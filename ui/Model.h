@@ -56,7 +56,8 @@ struct Control {
     }
 
     const std::string& Cell(int column, int row) const {
-        return cells[static_cast<std::size_t>((row - 1) * def->columns + (column - 1))];
+        const int index = (row - 1) * def->columns + (column - 1);
+        return cells[static_cast<std::size_t>(index)];
     }
 };
 

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ReplaceLinkedFile,
                          ::testing::Values(LinkCase{"Relative", false, false, kKeepMode},
                                            LinkCase{"Absolute", true, false, 0600},
                                            LinkCase{"Chained", false, true, kKeepMode}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReplaceFileTest, ALinkToNothingIsReportedAndKept) {
     fs::create_symlink("share/Qmsys.txt", path);

@@ -106,10 +106,10 @@ std::vector<OddCase> OddCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OddDataFile, ::testing::ValuesIn(OddCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const auto& test) {
+                             std::string name = test.param.file;
                              name.resize(name.find('.'));
-                             return name + testing_support::OddFileName(info.param.kind);
+                             return name + testing_support::OddFileName(test.param.kind);
                          });
 
 // A settings file kept in a shared folder through a link keeps the link; the

@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"BlanksAndTabsAfter", Numbers(1, 65) + " \t \r\n\n", Counting(1)},
                       ReadCase{"OneNumberALine",
                                [] {
-                                   std::string t = Numbers(1, 65);
-                                   for (char& ch : t)
+                                   std::string lines = Numbers(1, 65);
+                                   for (char& ch : lines)
                                        if (ch == ' ') ch = '\n';
-                                   return t;
+                                   return lines;
                                }(),
                                Counting(1)},
                       ReadCase{"Empty", "", ConfigRecord{}},
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    c.Tank[0].SP2 = 9;
                                    return c;
                                }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class SettingsDamaged : public ::testing::TestWithParam<std::string> {};
 

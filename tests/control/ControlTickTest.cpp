@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AlarmCase{"JustBelowHighLimit", 199.999, 160.0, 1, 150.0, 200.0, 0, 0, 0},
                       AlarmCase{"BeforeSettingsHighAt200", 200.0, 20.0, 0, 0.0, 200.0, 0, 1, 1},
                       AlarmCase{"OverlappingLimitsBoth", 180.0, 180.0, 1, 190.0, 170.0, 1, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ControlTick, LowAlarmPanelFollowsTheSwitches) {
     Config.TALARMA = 150.0;

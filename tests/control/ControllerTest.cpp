@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"GainNotANumber",
                  [] { Config.Tank[0].Kc = std::numeric_limits<float>::quiet_NaN(); },
                  [] { Config.Tank[0].Kc = 2.0F; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A switch to automatic while PV is not a number leaves the temperature
 // history as it was: the loop holds, and starts again once PV is back.

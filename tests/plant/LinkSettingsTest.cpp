@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown key \"max\""},
         Damaged{"both_kinds", "link = \"simulated\"\n[modbus]\nhost = \"h\"\n",
                 "[modbus] given, but link is \"simulated\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Only no file at all means the simulated plant: a link to a share that is not
 // mounted, or any other file that cannot be read, means no plant.
@@ -199,7 +199,7 @@ TEST_P(UnusableLinkSettings, AreAnErrorSaidAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, UnusableLinkSettings,
                          ::testing::ValuesIn(testing_support::kOddFiles),
-                         [](const auto& info) { return testing_support::OddFileName(info.param); });
+                         [](const auto& test) { return testing_support::OddFileName(test.param); });
 
 TEST(LinkSettings, AHeartbeatIsAHoldingRegisterOfItsOwn) {
     const auto none = ParseLinkSettings("link = \"modbus\"\n[modbus]\nhost = \"plc\"\n", "f");
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = "
                 "\"holding\"\naddress = 100\n[modbus.heartbeat]\naddress = 100\n",
                 "modbus.heartbeat.address 100 is one of the readings' registers 100..111"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct Bounds {
     const char* name;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Qmlink.toml:5: modbus.readings.max must be more than -100, the raw-reading "
                "control's min",
                0.0, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LinkSettings, AFileThatCannotBeReadIsAnError) {
     const auto dir = std::filesystem::temp_directory_path() / "qm-link-settings-dir";

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <random>
 
-#include "ChildProcess.h"
 #include "FaultServer.h"
 #include "LinkPanels.h"
 #include "LoopThread.h"
@@ -26,16 +25,17 @@
 #include "plant/ModbusBackend.h"
 #include "plant/PlantLink.h"
 #include "plant/ReconnectDelay.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using plant_test::ChildProcess;
 using plant_test::Raw;
 using plant_test::ReadHolding;
 using plant_test::StartPlant;
 using plant_test::StatusAlert;
 using plant_test::StatusLine;
+using testing_support::ChildProcess;
 
 bool NoReading(double raw) { return std::isnan(raw); }
 bool AllNoReading(const std::vector<double>& raw) {
@@ -185,8 +185,12 @@ TEST_F(ModbusLink, CarriesReadingsAndOutputsToQuelmaraPlant) {
 TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
     plant_test::Watchdog watchdog(60s);
     const std::string script = QUELMARA_SOURCE_DIR "/tests/plant/modbus-serial-server.js";
-    ASSERT_TRUE(std::filesystem::exists(QUELMARA_SOURCE_DIR "/tests/plant/node_modules"))
-        << "install the npm server first: bash tests/plant/install-npm.sh";
+    const std::string modules = QUELMARA_NPM_DIR "/node_modules";
+    if (!std::filesystem::exists(modules + "/modbus-serial"))
+        GTEST_SKIP() << "the npm server is not installed: bash tests/plant/install-npm.sh "
+                     << QUELMARA_NPM_DIR;
+    if (ChildProcess node({"node", "--version"}); !node.Started() || !node.ReadLine(10s))
+        GTEST_SKIP() << "node is not installed";
     // 3276.7 F lies beyond the raw-reading control's range, -32768 is the fault code.
     const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
     // Another test may take the free port before node binds it: then try another.
@@ -196,7 +200,7 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
         port = FreePort();
         std::vector<std::string> argv{"node", script, std::to_string(port)};
         for (int c : counts) argv.push_back(std::to_string(c));
-        auto candidate = std::make_unique<ChildProcess>(argv);
+        auto candidate = std::make_unique<ChildProcess>(argv, std::vector{"NODE_PATH=" + modules});
         ASSERT_TRUE(candidate->Started());
         if (candidate->ReadLine(10s) == std::optional<std::string>("ready"))
             started = std::move(candidate);
@@ -365,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongReply{"garbage", plant_test::Fault::Garbage, "", true},
         WrongReply{"wrong_protocol", plant_test::Fault::WrongProtocol, nullptr, false},
         WrongReply{"huge_length", plant_test::Fault::HugeLength, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct Refusal {
     const char* name;
@@ -420,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"heartbeat", 6,
                               "writing the heartbeat refused: Illegal data address"},
                       Refusal{"readings", 4, "reading sensors refused: Illegal data address"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The line names the sensors without a reading while the link is up; the
 // console says once when each is lost and once when it returns.
@@ -516,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0xFFFF,
                      {Count(320), Count(319), Count(3000), Count(3001), 0xFFFF, 0x8000},
                      {32.0, kNone, 300.0, kNone, kNone, kNone}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Random register data is never shown as a temperature outside the range.
 TEST_F(ModbusLink, RandomRegisterDataGivesNoImplausibleReading) {
@@ -525,14 +529,25 @@ TEST_F(ModbusLink, RandomRegisterDataGivesNoImplausibleReading) {
     std::vector<std::uint16_t> counts(12);
     for (auto& c : counts) c = static_cast<std::uint16_t>(random());
     plant_test::FaultServer server(plant_test::Fault::None, counts);
+    const auto plausible = [&](std::size_t s) {
+        const double value = static_cast<std::int16_t>(counts[s]) / 10.0;
+        return value >= -100.0 && value <= 1000.0 && counts[s] != 0x8000;
+    };
     StartLink(Settings(server.Port()));
     ASSERT_TRUE(WaitForUp(5s)) << Status();
-    std::this_thread::sleep_for(300ms);
+    // Once a poll has come in, every plausible register reads.
+    loop->WaitUntil(
+        [&] {
+            for (std::size_t s = 0; s < 12; ++s)
+                if (plausible(s) && NoReading(Raw(static_cast<int>(s) + 1))) return false;
+            return true;
+        },
+        5s);
     const std::vector<double> raw = AllRaw();
     int measured = 0;
     for (std::size_t s = 0; s < 12; ++s) {
         const double value = static_cast<std::int16_t>(counts[s]) / 10.0;
-        if (value >= -100.0 && value <= 1000.0 && counts[s] != 0x8000) {
+        if (plausible(s)) {
             EXPECT_NEAR(raw[s], value, 1e-9) << s;
             ++measured;
         } else {
@@ -557,8 +572,8 @@ TEST_P(ModbusLinkUnanswered, HasNoReadings) {
     EXPECT_TRUE(AllNoReading(AllRaw())) << ::testing::PrintToString(AllRaw());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "never_answers" : "not_there");
+INSTANTIATE_TEST_SUITE_P(Servers, ModbusLinkUnanswered, ::testing::Bool(), [](const auto& test) {
+    return std::string(test.param ? "never_answers" : "not_there");
 });
 
 // The link beats the heartbeat while it polls; the plant's outputs fall to 0 %

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace plant_test {
+
+using testing_support::ChildProcess;
 
 // Starts quelmara-plant on `port` (0: a free one) with `options` and sets `port`
 // to where it listens.

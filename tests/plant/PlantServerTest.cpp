@@ -17,18 +17,18 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "LoopThread.h"
 #include "PlantProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/plant/PlantServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using plant_test::ChildProcess;
 using plant_test::ReadHolding;
 using plant_test::StartPlant;
+using testing_support::ChildProcess;
 
 int Connect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -62,6 +62,8 @@ ModbusClient ConnectModbus(int port) {
     if (modbus_connect(ctx.get()) != 0) ctx.reset();
     return ctx;
 }
+
+constexpr const char* kNoMbpoll = "mbpoll is not installed (scripts/setup.sh installs it)";
 
 // The twelve input registers as mbpoll (Debian's Modbus master) reads them; empty
 // when it got no reply within its 1 s.
@@ -155,6 +157,7 @@ protected:
 class QuelmaraPlantClients : public PlantTest<BadClient> {};
 
 TEST_P(QuelmaraPlantClients, ABadOneHoldsNoOtherAndIsClosed) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     const BadClient& c = GetParam();
     const int port = port_;
     const double cpu = CpuSeconds(plant_->Pid());
@@ -179,9 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
     Slow, QuelmaraPlantClients,
     ::testing::Values(BadClient{"one_byte_at_a_time", &Trickle, 900ms, 2500ms, 0.3},
                       BadClient{"never_reading_its_replies", &Flood, 0ms, 15s, 60.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     plant_test::Watchdog watchdog(60s);
     int port = 0;
     auto plant = StartPlant(port);
@@ -319,6 +323,7 @@ struct Crowd {
 class QuelmaraPlantCrowds : public PlantTest<Crowd> {};
 
 TEST_P(QuelmaraPlantCrowds, AnswerEveryPollOfASteadyClientWithin100Ms) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     const Crowd& crowd = GetParam();
     PollingMbpoll mbpoll(port_);
     mbpoll.Watch(1, 5s);
@@ -341,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Beside, QuelmaraPlantCrowds,
                          ::testing::Values(Crowd{"four_stalling_writes", 4, &Stall, 16},
                                            Crowd{"forty_sending_garbage", 40, &Garble, 200},
                                            Crowd{"sixteen_greedy_pollers", 16, &Grab, 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A request that disagrees with itself, and the exception it gets.
 struct Malformed {
@@ -399,11 +404,12 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"single_write_cut_short", {1, 6, 0, 0, 0}, kValue},
         Malformed{"read_exception_status", {1, 7}, kFunction},
         Malformed{"unknown_function", {1, 0x41, 0, 0}, kFunction}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A full table takes a newcomer only in place of a connection that has been
 // idle for more than twice its pace (1 s at least), the most overdue first.
 TEST(QuelmaraPlant, ANewcomerReplacesOnlyAConnectionOverdueAgainstItsPace) {
+    if (!testing_support::OnPath("mbpoll")) GTEST_SKIP() << kNoMbpoll;
     plant_test::Watchdog watchdog(60s);
     int port = 0;
     auto plant = StartPlant(port);

@@ -161,6 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        "Plant link DOWN since (Qmlink.toml:5: modbus.readings.min "
                                        "must be from -100 to 1000, the raw-reading control's "
                                        "range, not 1200; no plant is linked)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Approach{"below_off_is_off", -20, 100, ThermalModel::kAmbientF},
                       Approach{"not_a_number_is_off", std::numeric_limits<double>::quiet_NaN(), 100,
                                ThermalModel::kAmbientF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ThermalModel, SensorsReadTheirTankWithSmallOffsetAndNoise) {
     ThermalModel model(7);

@@ -5,7 +5,10 @@
 set -euo pipefail
 plant="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v mbpoll >/dev/null || fail "mbpoll is not installed (scripts/setup.sh installs it)"
+if ! command -v mbpoll >/dev/null; then
+  echo "SKIP: mbpoll is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
 
 out="$(mktemp)"
 "$plant" 127.0.0.1 0 >"$out" &

@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, ChartLabelTest,
                                          LabelCase{"AScreenfulAtOnce", 880, 600, true, 6},
                                          LabelCase{"TwoScreensAtOnce", 880, 1250, true, 6},
                                          LabelCase{"NarrowAScreenfulAtOnce", 300, 600, true, 2}),
-                         [](const testing::TestParamInfo<LabelCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<LabelCase>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

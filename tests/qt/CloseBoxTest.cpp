@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"STARTPANEL", false, false}, CloseCase{"ERRORTTPANEL", false, false},
                     CloseCase{"ALARMTMAXPANEL", false, false},
                     CloseCase{"ALARMTMINPANEL", false, false}),
-    [](const auto& info) { return std::string(info.param.panel); });
+    [](const auto& test) { return std::string(test.param.panel); });
 
 TEST_F(CloseBoxTest, ClosingTheConfigurationWindowLocksTheGuardedInputs) {
     RunProgram([&] {

@@ -32,6 +32,7 @@
 #include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "ui/qt/Look.h"
 #include "ui/qt/OperatorInput.h"
 
@@ -218,9 +219,13 @@ bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
 
 // --- the program on it ---------------------------------------------------
 
+std::string missingTool;  // a tool the desktop needs that is not installed
+
 class DesktopTest : public QtFixture {
 protected:
     void SetUp() override {
+        if (!missingTool.empty())
+            GTEST_SKIP() << missingTool << " is not installed (scripts/setup.sh installs it)";
         QtFixture::SetUp();
         previous_ = std::filesystem::current_path();
         const std::string install = "QM_START_CODE=" + std::to_string(kStartCode) +
@@ -233,6 +238,7 @@ protected:
         RegisterQuelmaraCallbacks();
     }
     void TearDown() override {
+        if (!missingTool.empty()) return;
         std::filesystem::current_path(previous_);
         QtFixture::TearDown();
     }
@@ -677,6 +683,12 @@ TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
 class Desktop : public testing::Environment {
 public:
     void SetUp() override {
+        // Without the tools (scripts/setup.sh installs them) there is no desktop to test on.
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+            if (!testing_support::OnPath(tool)) {
+                missingTool = tool;
+                return;
+            }
         std::string error;
         alarm(kWatchdogSeconds);
         const bool started = StartDesktop(error);
@@ -693,6 +705,7 @@ public:
         ui::qt::Look::Apply(*app_);
     }
     void TearDown() override {
+        if (!missingTool.empty()) return;
         app_.reset();
         StopDesktop();
     }

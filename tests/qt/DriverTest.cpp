@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WaitCase{"Monotonic", 0, 0.25, 250'000},
                     WaitCase{"ZeroSuspends", 0, 0.0, std::nullopt},
                     WaitCase{"NegativeSuspends", 0, -1.0, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TickScheduleTest, AWallClockStepBackIsNoticedAtTheNextWait) {
     ui::Engine::Get().RegisterCallback("JustCount", Tick);

@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeptCase{"NoPrinter", "", "No printer: print job kept as PDF in "},
                     KeptCase{"Refused", "QmRefuses",
                              "Not printed on QmRefuses: print job kept as PDF in "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Free room on the spool's disk when the job comes: none, or a page, part of
 // the PDF (some 6.5 KB).
@@ -271,7 +271,7 @@ TEST_P(FullSpoolTest, AReportThatDoesNotFitIsSaidLostAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, FullSpoolTest, testing::Values(0, 4096),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+                         [](const auto& test) { return "Bytes" + std::to_string(test.param); });
 
 TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWhere) {
     ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
@@ -342,7 +342,7 @@ TEST_P(PopupIconTest, AnErrorMessageCarriesTheWarningIcon) {
 INSTANTIATE_TEST_SUITE_P(Titles, PopupIconTest,
                          testing::Values(PopupCase{"ERROR", QMessageBox::Warning},
                                          PopupCase{"Treatment", QMessageBox::Information}),
-                         [](const auto& info) { return std::string(info.param.title); });
+                         [](const auto& test) { return std::string(test.param.title); });
 
 TEST(BeeperTest, WithoutASoundDeviceTheBellRingsAndTheConsoleSaysSoOnce) {
     if (!QMediaDevices::defaultAudioOutput().isNull())

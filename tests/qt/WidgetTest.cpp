@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"FocusLeavesAfterChange", "33", 0, 1, 33.0},
                     EntryCase{"FocusLeavesUnchanged", nullptr, 0, 0, 10.0},
                     EntryCase{"NotANumberKeepsTheValue", "-", Qt::Key_Return, 0, 10.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A click into a field holding a value, at the start of its text, then typing:
 // the field holds what was typed, not the old value joined to it, whether the

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignEvent{"BPrint", BPrint, 2},
                       ForeignEvent{"Switch_de_Grafica_T1", Switch_de_Grafica_T1, 2},
                       ForeignEvent{"Printer_And_Tab_Time", Printer_And_Tab_Time, ui::EVENT_COMMIT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace records_test

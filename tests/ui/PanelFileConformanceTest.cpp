@@ -295,7 +295,7 @@ TEST_P(AddressedControl, HasItsNumberKindTypeCallbackAndDimming) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, AddressedControl, ::testing::ValuesIn(AddressedControls()),
-                         [](const auto& info) { return info.param.constant; });
+                         [](const auto& test) { return test.param.constant; });
 
 TEST_F(PanelFileConformance, EachCommandButtonOnceOnItsPanel) {
     const std::vector<Button> buttons = CommandButtons();

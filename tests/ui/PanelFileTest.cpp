@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                "format = 1\n[[panel]]\nconstant = \"Q\"\nresource = 5\ntitle = \"t\"\n"
                "width = 10\nheight = 10\n",
                0, "no panel with resource number 13"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using PanelFileLoad = testing_support::EngineFixture;
 
@@ -153,7 +153,7 @@ TEST_P(UnusablePanelFile, IsReportedAtOnceAndNotPassedOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, UnusablePanelFile, ::testing::ValuesIn(testing_support::kOddFiles),
-                         [](const auto& info) { return testing_support::OddFileName(info.param); });
+                         [](const auto& test) { return testing_support::OddFileName(test.param); });
 
 TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
     const std::string path = WriteFile(

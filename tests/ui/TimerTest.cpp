@@ -192,6 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The rule is the interval's, not a second's.
         StepCase{"TwoSecondsBack1500msJustAfter", 2.0, kAfter, -1500 * kMs, 2 * kS, 3500 * kMs},
         StepCase{"TwoSecondsBack2sJustAfter", 2.0, kAfter, -2 * kS, 0, 2 * kS}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -25,8 +25,10 @@
 #include "plant/ThermalModel.h"
 #include "ui/Result.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier): libmodbus names them
 struct _modbus;
 struct _modbus_mapping_t;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace plant {
 

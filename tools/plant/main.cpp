@@ -59,16 +59,14 @@ int main(int argc, char** argv) {
             unsigned long long ms = 0;
             if (!ParseNumber(argv[++i], 3'600'000, ms) || ms == 0) return Usage();
             timeout_ms = ms;
-        } else if (arg == "-h" || arg == "--help" || arg.starts_with("-")) {
-            return Usage();
+        } else if (arg.starts_with("-") || positional > 1) {
+            return Usage();  // -h, --help, an unknown option or a third argument
         } else if (positional == 0) {
             address = arg;
             ++positional;
-        } else if (positional == 1) {
+        } else {
             if (!ParseNumber(arg, 65535, port)) return Usage();
             ++positional;
-        } else {
-            return Usage();
         }
     }
     if (timeout_ms && !heartbeat) return Usage();

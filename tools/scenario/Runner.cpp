@@ -109,7 +109,7 @@ std::optional<ui::Micros> ParseClock(const std::string& text) {
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
     // mktime moves 31 February on to March: no such day.
     if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
-    return static_cast<ui::Micros>(t) * 1'000'000 + millis * 1000;
+    return static_cast<ui::Micros>(t) * 1'000'000 + ui::Micros{millis} * 1000;
 }
 
 // The C library takes an unknown zone name for UTC without a word, so a
@@ -151,10 +151,10 @@ std::optional<long> Code(const Word& word) {
     return value;
 }
 
-Step MadeStep(int line, std::vector<std::pair<std::string, bool>> words) {
+Step MadeStep(int line, const std::vector<std::pair<std::string, bool>>& words) {
     Step step;
     step.line = line;
-    for (auto& [text, quoted] : words) step.words.push_back(Word{std::move(text), quoted});
+    for (const auto& [text, quoted] : words) step.words.push_back(Word{text, quoted});
     return step;
 }
 
@@ -715,7 +715,8 @@ void Runner::ExpectImages(const Step& step, std::optional<std::string> one) {
         }
     }
     const double expected = *ParseNumber(step.words[1].text);
-    Expect(step, count == expected && allValid, Number(expected) + " valid images",
+    Expect(step, static_cast<double>(count) == expected && allValid,
+           Number(expected) + " valid images",
            std::to_string(count) + (allValid ? " valid images" : " images, not all valid"));
 }
 

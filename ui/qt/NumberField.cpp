@@ -129,7 +129,7 @@ void NumberField::focusOutEvent(QFocusEvent* event) {
     if (edited_ && !isReadOnly() && !withinPanel) {
         // The spin box's own handling would reformat the half-typed text.
         QCoreApplication::sendEvent(lineEdit(), event);
-        QWidget::focusOutEvent(event);
+        QWidget::focusOutEvent(event);  // NOLINT(bugprone-parent-virtual-call): past the spin box
         return;
     }
     if (edited_ && !isReadOnly()) {

@@ -2,6 +2,7 @@
 
 // A server started and ended by a test: its standard output is read line by
 // line, its standard input is a pipe, and it is killed when the test is done.
+// `environment` ("NAME=value") is added to the test's own.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,18 +11,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
 
-namespace plant_test {
+namespace testing_support {
+
+// Whether `program` is found on PATH, for tests that need an optional tool.
+inline bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
+        const std::string_view folder = rest.substr(0, rest.find(':'));
+        rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
+        if (::access((std::string(folder) + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& argv) {
+    explicit ChildProcess(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment = {}) {
         int out[2], in[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -31,7 +48,13 @@ public:
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        std::vector<char*> env;
+        for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!Overridden(*e, environment)) env.push_back(*e);
+        env.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(in[0]);
@@ -82,10 +105,17 @@ public:
     }
 
 private:
+    static bool Overridden(const char* entry, const std::vector<std::string>& environment) {
+        const std::string_view name(entry, std::strcspn(entry, "="));
+        for (const std::string& e : environment)
+            if (e.compare(0, e.find('='), name) == 0) return true;
+        return false;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
     int in_ = -1;
     std::string buffer_;
 };
 
-}  // namespace plant_test
+}  // namespace testing_support
