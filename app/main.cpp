@@ -21,6 +21,7 @@
 #include "core/Quelmara.h"
 #include "plant/PlantLink.h"
 #include "records/Records.h"
+#include "ui/DataDir.h"
 #include "ui/Engine.h"
 #include "ui/qt/ControlImageWriter.h"
 #include "ui/qt/FrontEnd.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     engine.SetBeeper(&beeper);
     engine.SetPopups(&popups);
     engine.SetImages(&images);
-    engine.SetDataDir(QUELMARA_DATA_DIR);
+    engine.SetDataDir(ui::FindDataDir(QCoreApplication::applicationDirPath().toStdString()));
     RegisterQuelmaraCallbacks();
     const auto quitSignals = QuitOnSignals();
     qtMessages = qInstallMessageHandler(SaveOnLostDisplay);
