@@ -86,7 +86,7 @@ void SalvaTabla() {
     const int c = Table.contadortabla;
     std::time_t& slot = Table.HFT[static_cast<std::size_t>(c)];
     slot = CurrentTime();
-    // The run-time makes the folder and keeps an earlier image of the same
+    // SaveTableImage makes the folder and keeps an earlier image of the same
     // name; an image that cannot be written now is kept and written later.
     // The table is blanked either way.
     SaveTableImage(TableImagePath(slot), slot);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,37 @@ void ShowKept() {
     SetNotice(Notice::TableImage, text);
 }
 
+// Writes `image` in its folder, made if it is missing, under the first of its
+// name and that name with "-2", "-3"... that is free. Sets lastFailure when it
+// cannot.
+bool WriteImage(const KeptImage& image) {
+    namespace fs = std::filesystem;
+    fs::path path{image.path};
+    // The records are never the others' to change, whatever the umask.
+    if (path.has_parent_path() && !MakeFolders(path.parent_path().string(), 0755)) {
+        lastFailure = std::strerror(errno);
+        return false;
+    }
+    // Two saves in one second must not replace the earlier image; a link at
+    // the name, even one to nowhere, holds the name too.
+    const fs::path stem = path.parent_path() / path.stem();
+    const std::string ext = path.extension().string();
+    std::error_code ec;
+    auto taken = [&](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
+    for (int n = 2; taken(path) && n < 10000; ++n)
+        path = fs::path(stem.string() + "-" + std::to_string(n) + ext);
+    if (taken(path)) {
+        lastFailure = "every name of that second is taken";
+        return false;
+    }
+    if (SaveTableImageToFile(Panels.hTablePanel, TABLEPANEL_TABLE, 1, image.cells, path.string()) !=
+        0) {
+        lastFailure = ImageFailure();
+        return false;
+    }
+    return true;
+}
+
 // Writes the kept images in order and stops at the first that fails. Returns
 // whether any was written.
 bool WriteKept() {
@@ -173,9 +205,7 @@ bool WriteKept() {
     bool wrote = false;
     while (!kept.empty()) {
         const KeptImage& image = kept.front();
-        if (SaveTableImageToFile(Panels.hTablePanel, TABLEPANEL_TABLE, 1, image.cells,
-                                 image.path) != 0) {
-            lastFailure = ImageFailure();
+        if (!WriteImage(image)) {
             kept.front().late = true;
             break;
         }

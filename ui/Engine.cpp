@@ -1,15 +1,12 @@
 #include "ui/Engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
-#include "ui/DataFile.h"
 #include "ui/Notices.h"
 
 namespace ui {
@@ -464,30 +461,11 @@ void Engine::Popup(std::string_view title, std::string_view message) {
 }
 
 int Engine::SaveImage(const Panel& panel, const Control& control, bool withLabel,
-                      std::string_view pathText) {
-    namespace fs = std::filesystem;
-    fs::path path{std::string(pathText)};
-    std::error_code ec;
+                      std::string_view path) {
     image_failure_.clear();
-    image_path_ = path.string();
-    // The records are never the others' to change, whatever the umask.
-    if (path.has_parent_path() && !MakeFolders(path.parent_path().string(), 0755)) {
-        image_failure_ = std::strerror(errno);
-        return kErrService;
-    }
-    // Two saves in one second must not replace the earlier image; a link at
-    // the name, even one to nowhere, holds the name too.
-    const fs::path stem = path.parent_path() / path.stem();
-    const std::string ext = path.extension().string();
-    auto taken = [&](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
-    for (int n = 2; taken(path) && n < 10000; ++n)
-        path = fs::path(stem.string() + "-" + std::to_string(n) + ext);
-    image_path_ = path.string();
     if (images_ == nullptr) {
         image_failure_ = "no image writer";
-    } else if (taken(path)) {
-        image_failure_ = "every name of that second is taken";
-    } else if (!images_->WriteControlImage(panel, control, withLabel, path.string())) {
+    } else if (!images_->WriteControlImage(panel, control, withLabel, std::string(path))) {
         image_failure_ = images_->Failure();
     } else {
         return 0;

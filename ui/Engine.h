@@ -110,13 +110,11 @@ public:
     void Print(std::string_view text);
     void Beep();
     void Popup(std::string_view title, std::string_view message);
-    // Writes the control's image under `path` (or `path` with a suffix when
-    // the name is taken). On failure ImageFailure() says why and
-    // ImageFailedPath() names the file that could not be written.
+    // Writes the control's image under `path`, in a folder that exists. On
+    // failure ImageFailure() says why.
     int SaveImage(const Panel& panel, const Control& control, bool withLabel,
                   std::string_view path);
     const std::string& ImageFailure() const { return image_failure_; }
-    const std::string& ImageFailedPath() const { return image_path_; }
     void ArmTimer(Control& timer);
     std::string ResolvePanelFile(std::string_view file) const;
 
@@ -148,7 +146,7 @@ private:
     bool quit_requested_ = false;
     bool running_ = false;
 
-    std::string image_failure_, image_path_;
+    std::string image_failure_;
 
     std::map<int, int> print_attributes_;
     std::optional<PrintJob> print_group_;

@@ -286,11 +286,7 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int /*height
                           std::string_view path) {
     Target t = Find(panel, control);
     if (t.error != 0) return t.error;
-    const int result = E().SaveImage(*t.panel, *t.control, includeLabel != 0, path);
-    if (result != 0)
-        std::cerr << "Table image could not be written: " << E().ImageFailedPath() << ": "
-                  << E().ImageFailure() << '\n';
-    return result;
+    return E().SaveImage(*t.panel, *t.control, includeLabel != 0, path);
 }
 
 int SaveTableImageToFile(int panel, int control, int includeLabel,

@@ -98,7 +98,8 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
                           std::string_view path);
 // Our own: writes the image of a table control as SaveCtrlDisplayToFile does,
 // but drawn holding `cells` (row-major; the cells after them blank) instead of
-// its own, and says nothing on the console: a table kept to be written later.
+// its own: a table kept to be written later. Neither makes the folder, picks
+// another name or says anything on the console: the caller does.
 int SaveTableImageToFile(int panel, int control, int includeLabel,
                          const std::vector<std::string>& cells, std::string_view path);
 // Why the last image could not be written.

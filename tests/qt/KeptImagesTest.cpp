@@ -1,11 +1,16 @@
-// Table images on a real folder that cannot take them for a while: a folder
-// on a read-only file system, then writable again, and a full disk. Each
-// folder is a small tmpfs of the test's own (SmallDisk), so the test is skipped
-// where none can be mounted.
+// Table images the records save with the real Qt writer: their folder, made
+// by the save, and their file; then on a real folder that cannot take them for
+// a while: a folder on a read-only file system, then writable again, and a
+// full disk. Each such folder is a small tmpfs of the test's own (SmallDisk),
+// so those tests are skipped where none can be mounted.
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +29,94 @@ using namespace qt_testing;
 namespace fs = std::filesystem;
 
 constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
+
+// Runs a tool and returns its standard output, or empty when it cannot run.
+std::optional<QString> Tool(const QString& program, const QStringList& args) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The umask of the process, set for one test.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+mode_t Mode(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// The records' save of the table, on the test's own folder.
+class SavedImageTest : public QtProgramFixture {
+protected:
+    void SetUp() override {
+        QtProgramFixture::SetUp();
+        ui::Engine::Get().SetImages(&writer);
+    }
+    void TearDown() override {
+        ui::Engine::Get().SetImages(nullptr);
+        QtProgramFixture::TearDown();
+    }
+    void FillRows(int rows) {
+        for (int r = 1; r <= rows; ++r) {
+            ui::SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, ui::MakePoint(1, r),
+                                ui::AscTime(1199523787 + r * 60));
+            for (int c = 2; c <= 13; ++c)
+                ui::SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, ui::MakePoint(c, r),
+                                    "   152.3");
+        }
+    }
+    // The image the save of now is written to.
+    fs::path Saved() const { return dir / TableImagePath(ui::CurrentTime()); }
+
+    ui::qt::ControlImageWriter writer{front.get()};
+};
+
+TEST_F(SavedImageTest, HiddenTableIsSavedAsABmpOfItsDisplayedSizeWithEveryRow) {
+    FillRows(30);
+    ASSERT_FALSE(front->Window(Panels.hTablePanel)->isVisible());  // never shown
+    const fs::path path = Saved();
+    ASSERT_FALSE(fs::exists(path.parent_path()));
+    SalvaTabla();
+    ASSERT_EQ(ui::NoticeOf(ui::Notice::TableImage), "");
+    const ui::Control* control =
+        ui::Engine::Get().FindPanel(Panels.hTablePanel)->Find(TABLEPANEL_TABLE);
+
+    QImageReader reader(QString::fromStdString(path.string()));
+    EXPECT_EQ(reader.format(), "bmp");
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), QSize(control->def->width, control->def->height));
+    const auto identify =
+        Tool("identify", {"-format", "%m %w %h %[type] %z", QString::fromStdString(path.string())});
+    if (!identify)
+        GTEST_SKIP() << "ImageMagick's identify is not installed: the Qt read-back passed";
+    EXPECT_EQ(identify->trimmed(), QStringLiteral("BMP3 %1 %2 TrueColor 8")
+                                       .arg(control->def->width)
+                                       .arg(control->def->height));
+}
+
+TEST_F(SavedImageTest, TheImagesAndTheirFoldersAreNeverWritableByOthers) {
+    FillRows(1);
+    const Umask open(0);
+    const fs::path path = Saved();
+    ASSERT_FALSE(fs::exists(path.parent_path()));
+    SalvaTabla();
+    ASSERT_TRUE(fs::exists(path)) << ui::NoticeOf(ui::Notice::TableImage);
+    for (const fs::path& made : {dir / "c:", path.parent_path(), path})
+        EXPECT_EQ(Mode(made) & S_IWOTH, 0u) << made << " " << std::oct << Mode(made);
+}
 
 class KeptImagesTest : public QtProgramFixture {
 protected:

@@ -86,40 +86,6 @@ protected:
     const ui::Control* control = nullptr;
 };
 
-TEST_F(TableImageTest, HiddenTableIsSavedAsABmpOfItsDisplayedSizeWithEveryRow) {
-    ui::qt::ControlImageWriter writer(front.get());
-    ui::Engine::Get().SetImages(&writer);
-    FillRows(30);
-    ASSERT_FALSE(front->Window(table)->isVisible());  // never shown
-    const fs::path path = dir / "c:/Respaldo de Tratamientos/Sat_Jan__5_09_03_07_2008.bmp";
-    ASSERT_EQ(ui::SaveCtrlDisplayToFile(table, TABLEPANEL_TABLE, 1, -1, -1, path.string()), 0);
-    ui::Engine::Get().SetImages(nullptr);
-
-    QImageReader reader(QString::fromStdString(path.string()));
-    EXPECT_EQ(reader.format(), "bmp");
-    const QImage image = reader.read();
-    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-    EXPECT_EQ(image.size(), QSize(control->def->width, control->def->height));
-    const auto identify =
-        Tool("identify", {"-format", "%m %w %h %[type] %z", QString::fromStdString(path.string())});
-    if (!identify)
-        GTEST_SKIP() << "ImageMagick's identify is not installed: the Qt read-back passed";
-    EXPECT_EQ(identify->trimmed(), QStringLiteral("BMP3 %1 %2 TrueColor 8")
-                                       .arg(control->def->width)
-                                       .arg(control->def->height));
-}
-
-TEST_F(TableImageTest, TheImagesAndTheirFoldersAreNeverWritableByOthers) {
-    ui::qt::ControlImageWriter writer(front.get());
-    ui::Engine::Get().SetImages(&writer);
-    const Umask open(0);
-    const fs::path path = dir / "c:/Respaldo de Tratamientos/Sat_Jan__5_09_03_07_2008.bmp";
-    ASSERT_EQ(ui::SaveCtrlDisplayToFile(table, TABLEPANEL_TABLE, 1, -1, -1, path.string()), 0);
-    ui::Engine::Get().SetImages(nullptr);
-    for (const fs::path& made : {dir / "c:", path.parent_path(), path})
-        EXPECT_EQ(Mode(made) & S_IWOTH, 0u) << made << " " << std::oct << Mode(made);
-}
-
 TEST_F(TableImageTest, TheLastRowIsInThePicture) {
     FillRows(29);
     const QImage without = Render(front.get());
