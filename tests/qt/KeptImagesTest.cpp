@@ -9,8 +9,6 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +16,7 @@
 
 #include "core/Quelmara.h"
 #include "records/Records.h"
+#include "tests/qt/FileChecks.h"
 #include "tests/qt/QtProgramFixture.h"
 #include "tests/support/SmallDisk.h"
 #include "ui/Notices.h"
@@ -29,33 +28,6 @@ using namespace qt_testing;
 namespace fs = std::filesystem;
 
 constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
-
-// Runs a tool and returns its standard output, or empty when it cannot run.
-std::optional<QString> Tool(const QString& program, const QStringList& args) {
-    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The umask of the process, set for one test.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
-    ~Umask() { ::umask(saved_); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t saved_;
-};
-
-mode_t Mode(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 // The records' save of the table, on the test's own folder.
 class SavedImageTest : public QtProgramFixture {

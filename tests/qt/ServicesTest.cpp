@@ -9,8 +9,6 @@
 #include <QImageReader>
 #include <QMediaDevices>
 #include <QMessageBox>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 
 #include "app/Startup.h"
 #include "core/Quelmara.h"
+#include "tests/qt/FileChecks.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/support/SmallDisk.h"
 #include "tools/scenario/Images.h"
@@ -32,33 +31,6 @@ namespace {
 
 using namespace qt_testing;
 namespace fs = std::filesystem;
-
-// Runs a tool and returns its standard output, or empty when it cannot run.
-std::optional<QString> Tool(const QString& program, const QStringList& args) {
-    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The umask of the process, set for one test.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
-    ~Umask() { ::umask(saved_); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t saved_;
-};
-
-mode_t Mode(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 class TableImageTest : public QtFixture {
 protected:

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the desktop-service tests ask of the files they make: their modes, with
+// the umask set for one test, and what a command-line tool says of them.
+
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace qt_testing {
+
+// Runs a tool and returns its standard output, or empty when it cannot run.
+inline std::optional<QString> Tool(const QString& program, const QStringList& args) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The umask of the process, set for one test.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+inline mode_t Mode(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+}  // namespace qt_testing
