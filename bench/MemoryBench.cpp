@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ui::SystemClock system;
-    ui::VirtualClock clock(system.WallNow() / 1'000'000 * 1'000'000);
+    ui::VirtualClock clock(std::chrono::floor<std::chrono::seconds>(system.WallNow()));
     bench::Program program(clock, &clock);
     double first = 0.0, last = 0.0;
     const double start = bench::Now();

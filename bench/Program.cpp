@@ -156,7 +156,8 @@ void Program::FillCharts() {
 
 void Program::Wait(double seconds) {
     if (virtual_ != nullptr) {
-        ui::Engine::Get().AdvanceVirtualClock(*virtual_, std::llround(seconds * 1e6));
+        ui::Engine::Get().AdvanceVirtualClock(
+            *virtual_, std::chrono::microseconds(std::llround(seconds * 1e6)));
         driver_->AfterDispatch();
         QApplication::processEvents();
         return;

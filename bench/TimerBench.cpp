@@ -22,9 +22,9 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -35,27 +35,33 @@
 
 namespace {
 
-using ui::Micros;
-constexpr Micros kSecond = 1'000'000;
+using std::chrono::microseconds;
+using Second = std::chrono::sys_seconds;
+constexpr microseconds kSecond = std::chrono::seconds(1);
+
+microseconds IntoSecond(ui::WallTime t) { return t.time_since_epoch() % kSecond; }
+double Millis(microseconds d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Seconds(microseconds d) { return std::chrono::duration<double>(d).count(); }
 
 // The system clock, whose wall time jumps by `by` once monotonic time reaches `at`.
 class SteppingClock final : public ui::Clock {
 public:
-    Micros WallNow() const override {
-        return real_.WallNow() + (real_.MonotonicNow() >= at_ ? by_ : 0);
+    ui::WallTime WallNow() const override {
+        return real_.WallNow() + (real_.MonotonicNow() >= at_ ? by_ : microseconds::zero());
     }
-    Micros MonotonicNow() const override { return real_.MonotonicNow(); }
-    void StepAt(Micros at, Micros by) { at_ = at, by_ = by; }
+    ui::MonoTime MonotonicNow() const override { return real_.MonotonicNow(); }
+    void StepAt(ui::MonoTime at, microseconds by) { at_ = at, by_ = by; }
 
 private:
     ui::SystemClock real_;
-    Micros at_ = std::numeric_limits<Micros>::max();
-    Micros by_ = 0;
+    ui::MonoTime at_ = ui::MonoTime::max();
+    microseconds by_{0};
 };
 
 struct Tick {
     const ui::Control* timer;
-    Micros wall, mono;
+    ui::WallTime wall;
+    ui::MonoTime mono;
 };
 
 bool OneSecond(const ui::Control& c) {
@@ -79,11 +85,9 @@ public:
             QEventLoop loop;
             ui::SystemClock clock;
             ui::qt::PreciseTimer* timer = nullptr;
-            const auto arm = [&] {
-                timer->Start(std::chrono::microseconds(kSecond - clock.WallNow() % kSecond));
-            };
+            const auto arm = [&] { timer->Start(kSecond - IntoSecond(clock.WallNow())); };
             ui::qt::PreciseTimer t([&] {
-                const Micros into = clock.WallNow() % kSecond;
+                const microseconds into = IntoSecond(clock.WallNow());
                 if (recording) wakes.push_back(into > kSecond / 2 ? into - kSecond : into);
                 arm();
             });
@@ -99,7 +103,7 @@ public:
     }
 
     std::atomic<bool> recording{false};
-    std::vector<Micros> wakes;  // read once the thread has stopped
+    std::vector<microseconds> wakes;  // read once the thread has stopped
 
 private:
     std::unique_ptr<QThread> thread_;
@@ -125,7 +129,7 @@ public:
     }
 
     // A tick of the second `second` is done: the next idle moment counts for it.
-    void Ticked(Micros second) {
+    void Ticked(Second second) {
         second_ = second;
         if (armed_) return;
         armed_ = true;
@@ -141,18 +145,18 @@ public:
     }
 
     // How long after its boundary each second's ticks left the loop idle, µs.
-    std::map<Micros, Micros> after;
+    std::map<Second, microseconds> after;
 
 private:
     void Idle() {
         if (!armed_) return;
         armed_ = false;
-        after[second_] = clock_.WallNow() - second_ * kSecond;  // the last idle moment counts
+        after[second_] = clock_.WallNow() - second_;  // the last idle moment counts
     }
 
     const ui::Clock& clock_;
     bool glib_ = false, armed_ = false;
-    Micros second_ = 0;
+    Second second_{};
 };
 
 std::string Ms(double ms) {
@@ -164,25 +168,28 @@ std::string Ms(double ms) {
 // Seconds with no tick and with two, each one-second timer over each whole
 // second, how late the callbacks are done and when the loop is idle again,
 // beside the baseline's wakes.
-void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros>& idleAfter,
-                   const std::vector<Micros>& baseline, Micros from, Micros to, bool loaded) {
+void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Second, microseconds>& idleAfter,
+                   const std::vector<microseconds>& baseline, ui::WallTime from, ui::WallTime to,
+                   bool loaded) {
     std::set<const ui::Control*> timers;
     for (const auto& p : ui::Engine::Get().Panels())
         for (const auto& c : p->controls)
             if (OneSecond(c)) timers.insert(&c);
-    const Micros first = (from + kSecond - 1) / kSecond, last = to / kSecond - 1;
-    std::map<std::pair<const ui::Control*, Micros>, int> count;
+    const Second first = std::chrono::ceil<std::chrono::seconds>(from),
+                 last = std::chrono::floor<std::chrono::seconds>(to) - std::chrono::seconds(1);
+    const auto seconds = static_cast<long long>((last - first) / kSecond + 1);
+    std::map<std::pair<const ui::Control*, Second>, int> count;
     std::map<const ui::Control*, std::vector<double>> byTimer;
     std::vector<double> offsets;
     for (const Tick& t : ticks) {
-        ++count[{t.timer, t.wall / kSecond}];
-        const double ms = static_cast<double>(t.wall % kSecond) / 1000.0;
+        ++count[{t.timer, std::chrono::floor<std::chrono::seconds>(t.wall)}];
+        const double ms = Millis(IntoSecond(t.wall));
         offsets.push_back(ms);
         byTimer[t.timer].push_back(ms);
     }
     int none = 0, two = 0;
     for (const ui::Control* timer : timers) {
-        for (Micros s = first; s <= last; ++s) {
+        for (Second s = first; s <= last; s += std::chrono::seconds(1)) {
             const auto it = count.find({timer, s});
             const int n = it == count.end() ? 0 : it->second;
             none += n == 0 ? 1 : 0;
@@ -194,9 +201,9 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros
                      Median(ms), *std::max_element(ms.begin(), ms.end()));
     std::vector<double> idle;
     for (const auto& [second, after] : idleAfter)
-        if (second >= first && second <= last) idle.push_back(static_cast<double>(after) / 1000.0);
+        if (second >= first && second <= last) idle.push_back(Millis(after));
     std::vector<double> wakes;
-    for (Micros w : baseline) wakes.push_back(static_cast<double>(w) / 1000.0);
+    for (microseconds w : baseline) wakes.push_back(Millis(w));
     const auto most = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     };
@@ -211,9 +218,8 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros
         "callbacks done after their second: median %.2f ms, max %.2f ms; loop idle again: median "
         "%.2f ms, max %.2f ms (%zu seconds); baseline timer: median %.2f ms, max %.2f ms, earliest "
         "%+.3f ms (%s); ratio %.1f, %.1f\n",
-        timers.size(), static_cast<long long>(last - first + 1), none, two, median, worst,
-        idleMedian, idleWorst, idle.size(), baseMedian, baseWorst, earliest,
-        earliest < 0.0 ? "woke before its second" : "never early",
+        timers.size(), seconds, none, two, median, worst, idleMedian, idleWorst, idle.size(),
+        baseMedian, baseWorst, earliest, earliest < 0.0 ? "woke before its second" : "never early",
         baseMedian > 0.0 ? median / baseMedian : 0.0, baseWorst > 0.0 ? worst / baseWorst : 0.0);
     const std::string load = loaded ? ", loaded" : ", idle";
     const auto ratioOf = [&](double m, double w) {
@@ -224,7 +230,7 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros
     };
     bench::Row("one-second ticks" + load + ": seconds without a tick, with two",
                std::to_string(none) + ", " + std::to_string(two) + " of " +
-                   std::to_string(timers.size() * static_cast<std::size_t>(last - first + 1)),
+                   std::to_string(timers.size() * static_cast<std::size_t>(seconds)),
                "", "", "none, none", none == 0 && two == 0);
     bench::Row("callbacks done after their second" + load + ": median, max",
                Ms(median) + ", " + Ms(worst), Ms(baseMedian) + ", " + Ms(baseWorst),
@@ -241,8 +247,8 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Micros, Micros
 
 // Gaps between each timer's ticks in monotonic time, over a run with a step.
 void ReportGaps(const std::vector<Tick>& ticks, double step) {
-    std::map<const ui::Control*, Micros> previous;
-    Micros shortest = std::numeric_limits<Micros>::max(), longest = 0;
+    std::map<const ui::Control*, ui::MonoTime> previous;
+    microseconds shortest = microseconds::max(), longest{0};
     for (const Tick& t : ticks) {
         if (auto it = previous.find(t.timer); it != previous.end()) {
             shortest = std::min(shortest, t.mono - it->second);
@@ -254,12 +260,10 @@ void ReportGaps(const std::vector<Tick>& ticks, double step) {
     std::printf(
         "step %+.0f s: gaps between ticks %.3f s to %.3f s (target: none under 0.5 s, none over "
         "1.1 s) %s\n",
-        step, static_cast<double>(shortest) / 1e6, static_cast<double>(longest) / 1e6,
-        met ? "MET" : "MISSED");
+        step, Seconds(shortest), Seconds(longest), met ? "MET" : "MISSED");
     char label[48], figure[48];
     std::snprintf(label, sizeof label, "wall clock %+.0f s: gaps between ticks", step);
-    std::snprintf(figure, sizeof figure, "%.3f s to %.3f s", static_cast<double>(shortest) / 1e6,
-                  static_cast<double>(longest) / 1e6);
+    std::snprintf(figure, sizeof figure, "%.3f s to %.3f s", Seconds(shortest), Seconds(longest));
     bench::Row(label, figure, "", "", "none under 0.5 s, none over 1.1 s", met);
 }
 
@@ -298,11 +302,11 @@ int main(int argc, char** argv) {
     ui::Engine::Get().AddTickListener([&](const ui::Panel&, const ui::Control& c) {
         if (!recording || !OneSecond(c)) return;
         ticks.push_back({&c, clock.WallNow(), clock.MonotonicNow()});
-        idle.Ticked(ticks.back().wall / kSecond);
+        idle.Ticked(std::chrono::floor<std::chrono::seconds>(ticks.back().wall));
     });
     Baseline baseline;
     if (!stepping) baseline.Start();
-    Micros from = 0, to = 0;
+    ui::WallTime from, to;
     program.Run([&] {
         program.Enter();
         program.StartAllTanks(999);
@@ -310,8 +314,9 @@ int main(int argc, char** argv) {
         program.Wait(5.0);  // settled: every chart has drawn
         from = clock.WallNow();
         if (stepping)
-            steppingClock.StepAt(clock.MonotonicNow() + static_cast<Micros>(seconds * 5e5),
-                                 static_cast<Micros>(step * 1e6));
+            steppingClock.StepAt(
+                clock.MonotonicNow() + microseconds(static_cast<std::int64_t>(seconds * 5e5)),
+                microseconds(static_cast<std::int64_t>(step * 1e6)));
         recording = true;
         baseline.recording = true;
         program.Wait(seconds);

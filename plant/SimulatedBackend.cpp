@@ -15,8 +15,9 @@ void SimulatedBackend::Begin(LinkContext& link) {
 }
 
 void SimulatedBackend::AfterTick(LinkContext& link) {
-    const ui::Micros now = ui::Engine::Get().GetClock().MonotonicNow();
-    if (last_step_ && now > *last_step_) model_.Step(Seconds(1e-6 * double(now - *last_step_)));
+    const ui::MonoTime now = ui::Engine::Get().GetClock().MonotonicNow();
+    if (last_step_ && now > *last_step_)
+        model_.Step(Seconds(1e-6 * static_cast<double>((now - *last_step_).count())));
     last_step_ = now;
     // The outputs read now hold until the next tick.
     if (const std::optional<Outputs> outputs = link.Panels().ReadOutputs())

@@ -22,7 +22,7 @@ public:
 private:
     std::uint64_t seed_;
     ThermalModel model_;
-    std::optional<ui::Micros> last_step_;
+    std::optional<ui::MonoTime> last_step_;
 };
 
 }  // namespace plant

@@ -12,14 +12,12 @@
 namespace ui {
 namespace {
 
-constexpr Micros kSecond = 1'000'000;
-constexpr Micros kShortestInterval = 1'000;  // 1 ms: never a busy loop
+using std::chrono::microseconds;
 
-Micros FloorToSecond(Micros t) {
-    Micros q = t / kSecond;
-    if (t % kSecond != 0 && t < 0) --q;
-    return q * kSecond;
-}
+constexpr microseconds kShortestInterval = std::chrono::milliseconds(1);  // never a busy loop
+constexpr microseconds kHalfSecond = std::chrono::milliseconds(500);
+
+WallTime FloorToSecond(WallTime t) { return std::chrono::floor<std::chrono::seconds>(t); }
 
 bool WholeSeconds(Interval interval) {
     const double s = interval.count();
@@ -27,14 +25,22 @@ bool WholeSeconds(Interval interval) {
 }
 
 // The interval as the microseconds a monotonic timer waits.
-Micros Step(Interval interval) {
-    return std::max<Micros>(
+microseconds Step(Interval interval) {
+    return std::max(
         kShortestInterval,
-        std::llround(std::chrono::duration<double, std::micro>(interval).count()));
+        microseconds(std::llround(std::chrono::duration<double, std::micro>(interval).count())));
 }
 
-// A whole-second interval in microseconds.
-Micros Period(Interval interval) { return static_cast<Micros>(interval.count()) * kSecond; }
+// A whole-second interval.
+microseconds Period(Interval interval) {
+    return std::chrono::duration_cast<std::chrono::seconds>(interval);
+}
+
+// How long until `due` on its own clock; not positive once it has come.
+microseconds Until(const DueTime& due, WallTime wall, MonoTime mono) {
+    if (const WallTime* at = std::get_if<WallTime>(&due)) return *at - wall;
+    return std::get<MonoTime>(due) - mono;
+}
 
 // The first whole second a period from now.
 void SetWallDue(TimerState& t, const Clock& clock) {
@@ -67,14 +73,13 @@ Control* Panel::FindByConstant(std::string_view constant) {
     return nullptr;
 }
 
-Micros SystemClock::WallNow() const {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+WallTime SystemClock::WallNow() const {
+    return std::chrono::time_point_cast<microseconds>(std::chrono::system_clock::now());
 }
 
-Micros SystemClock::MonotonicNow() const {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+MonoTime SystemClock::MonotonicNow() const {
+    return MonoTime(std::chrono::duration_cast<microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()));
 }
 
 Engine::Engine() = default;
@@ -253,13 +258,12 @@ int Engine::FireDueTimers() {
     for (auto& p : panels_) order.push_back(p.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const Panel* a, const Panel* b) { return a->file_index < b->file_index; });
-    const Micros wall = clock_->WallNow();
-    const Micros mono = clock_->MonotonicNow();
+    const WallTime wall = clock_->WallNow();
+    const MonoTime mono = clock_->MonotonicNow();
     for (Panel* p : order) {
         for (auto& c : p->controls) {
             if (c.def->kind != ControlKind::Timer || !c.timer.due) continue;
-            const Micros now = c.timer.on_wall_clock ? wall : mono;
-            if (*c.timer.due <= now) due.push_back({p, &c});
+            if (Until(*c.timer.due, wall, mono) <= microseconds::zero()) due.push_back({p, &c});
         }
     }
     int fired = 0;
@@ -268,7 +272,7 @@ int Engine::FireDueTimers() {
         TimerState& t = control->timer;
         if (!t.due) continue;  // suspended by an earlier callback of this round
         const int armed = control->arm_count;
-        const Micros dueAt = *t.due;
+        const DueTime dueAt = *t.due;
         Dispatch(*panel, *control, EVENT_TIMER_TICK);
         t.fired = mono;
         ++fired;
@@ -278,9 +282,9 @@ int Engine::FireDueTimers() {
             SetWallDue(t, *clock_);
         } else {
             // Missed ticks are not made up: move on to the next due time.
-            const Micros step = Step(t.interval);
-            const Micros now = clock_->MonotonicNow();
-            Micros next = dueAt + step;
+            const microseconds step = Step(t.interval);
+            const MonoTime now = clock_->MonotonicNow();
+            MonoTime next = std::get<MonoTime>(dueAt) + step;
             if (next <= now) next += ((now - next) / step + 1) * step;
             t.due = next;
         }
@@ -288,15 +292,15 @@ int Engine::FireDueTimers() {
     return fired;
 }
 
-std::optional<std::chrono::microseconds> Engine::TimeToNextTick() const {
-    std::optional<std::chrono::microseconds> best;
-    const Micros wall = clock_->WallNow();
-    const Micros mono = clock_->MonotonicNow();
+std::optional<microseconds> Engine::TimeToNextTick() const {
+    std::optional<microseconds> best;
+    const WallTime wall = clock_->WallNow();
+    const MonoTime mono = clock_->MonotonicNow();
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
             if (c.def->kind != ControlKind::Timer || !c.timer.due) continue;
-            const std::chrono::microseconds wait(
-                std::max<Micros>(0, *c.timer.due - (c.timer.on_wall_clock ? wall : mono)));
+            const microseconds wait =
+                std::max(microseconds::zero(), Until(*c.timer.due, wall, mono));
             if (!best || wait < *best) best = wait;
         }
     }
@@ -304,37 +308,38 @@ std::optional<std::chrono::microseconds> Engine::TimeToNextTick() const {
 }
 
 void Engine::RealignTimers() {
-    const Micros wall = clock_->WallNow();
-    const Micros mono = clock_->MonotonicNow();
+    const WallTime wall = clock_->WallNow();
+    const MonoTime mono = clock_->MonotonicNow();
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
             TimerState& t = c.timer;
             if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
-            const Micros period = Period(t.interval);
-            if (*t.due - wall <= period) continue;
+            const microseconds period = Period(t.interval);
+            if (std::get<WallTime>(*t.due) - wall <= period) continue;
             // How far the wall clock went back since the due time was set. Less
             // than a period: the seconds since come again, and none of them must
             // tick twice, so the due second stands; the wait is under two periods.
-            const Micros back = std::max<Micros>(0, mono - t.set_mono) - (wall - t.set_wall);
+            const microseconds back =
+                std::max(microseconds::zero(), mono - t.set_mono) - (wall - t.set_wall);
             if (back < period) continue;
             ArmTimer(c);  // the clock went back: at the latest the next whole period
             if (!t.fired) continue;
             // Keeps the pace of the last tick: the boundary nearest a period after it,
             // but none passed over half a second ago. A step noticed only as a
             // second begins (the driver's next wake) so loses none of its tick.
-            const Micros target = wall + (*t.fired + period - mono);
-            t.due = std::clamp(FloorToSecond(target + kSecond / 2),
-                               FloorToSecond(wall + kSecond / 2), *t.due);
+            const WallTime target = wall + (*t.fired + period - mono);
+            t.due = std::clamp(FloorToSecond(target + kHalfSecond),
+                               FloorToSecond(wall + kHalfSecond), std::get<WallTime>(*t.due));
         }
     }
 }
 
-void Engine::AdvanceVirtualClock(VirtualClock& clock, Micros by) {
-    const Micros target = clock.WallNow() + by;
+void Engine::AdvanceVirtualClock(VirtualClock& clock, microseconds by) {
+    const WallTime target = clock.WallNow() + by;
     while (!quit_requested_) {
-        const std::optional<std::chrono::microseconds> wait = TimeToNextTick();
-        if (!wait || clock.WallNow() + wait->count() > target) break;
-        clock.Set(clock.WallNow() + wait->count());
+        const std::optional<microseconds> wait = TimeToNextTick();
+        if (!wait || clock.WallNow() + *wait > target) break;
+        clock.Set(clock.WallNow() + *wait);
         FireDueTimers();
         RunPosted();
     }

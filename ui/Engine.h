@@ -91,7 +91,7 @@ public:
     // Moves a virtual clock forward by `by`, firing every tick that falls due
     // on the way, in time order, and the work posted meanwhile. Stops early
     // when a callback asks the loop to end.
-    void AdvanceVirtualClock(VirtualClock& clock, Micros by);
+    void AdvanceVirtualClock(VirtualClock& clock, std::chrono::microseconds by);
 
     // Work posted from any thread, run on the loop's thread between callbacks.
     void Post(std::function<void()> work);

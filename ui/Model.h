@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ui/PanelFile.h"
@@ -16,7 +18,29 @@
 
 namespace ui {
 
-using Micros = std::int64_t;  // microseconds; wall time counts from the epoch
+// Time to the microsecond. Wall time counts from the epoch and may step; monotonic
+// time never steps, and only differences between its readings mean anything.
+using WallTime = std::chrono::sys_time<std::chrono::microseconds>;
+struct MonoClock {  // a tag: the readings come from a Clock
+    using duration = std::chrono::microseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<MonoClock, duration>;
+    static constexpr bool is_steady = true;
+};
+using MonoTime = MonoClock::time_point;
+
+// Plain numbers for the edges that take them: the run-time calls, Qt, text.
+// Whole seconds as time_t counts them, rounded down.
+constexpr std::time_t EpochSeconds(WallTime t) {
+    return static_cast<std::time_t>(
+        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+}
+// Milliseconds, cut toward zero, as QDateTime takes them.
+constexpr std::int64_t EpochMillis(WallTime t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+constexpr std::int64_t MonoMicros(MonoTime t) { return t.time_since_epoch().count(); }
 
 struct StripChartState {
     std::vector<std::deque<double>> traces;  // bounded to the definition's history
@@ -26,15 +50,19 @@ struct StripChartState {
 // A timer's interval as set, which need not be a whole number of seconds.
 using Interval = std::chrono::duration<double>;
 
+// When a timer ticks next: whole-second timers on the wall clock, the others
+// on the monotonic one.
+using DueTime = std::variant<WallTime, MonoTime>;
+
 struct TimerState {
     Interval interval{1.0};
     bool enabled = true;
-    std::optional<Micros> due;    // empty: suspended
-    bool on_wall_clock = true;    // whole-second timers follow wall seconds
-    std::optional<Micros> fired;  // monotonic time of the last tick
+    std::optional<DueTime> due;     // empty: suspended
+    bool on_wall_clock = true;      // whole-second timers follow wall seconds
+    std::optional<MonoTime> fired;  // of the last tick
     // Wall and monotonic time, read together when a whole-second due time was set.
-    Micros set_wall = 0;
-    Micros set_mono = 0;
+    WallTime set_wall{};
+    MonoTime set_mono{};
 };
 
 struct Control {

@@ -303,14 +303,9 @@ int SaveTableImageToFile(int panel, int control, int includeLabel,
 
 std::string ImageFailure() { return E().ImageFailure(); }
 
-std::time_t CurrentTime() {
-    const Micros now = E().GetClock().WallNow();
-    Micros seconds = now / 1'000'000;
-    if (now % 1'000'000 != 0 && now < 0) --seconds;
-    return static_cast<std::time_t>(seconds);
-}
+std::time_t CurrentTime() { return EpochSeconds(E().GetClock().WallNow()); }
 
-std::int64_t MonotonicTime() { return E().GetClock().MonotonicNow(); }
+std::int64_t MonotonicTime() { return MonoMicros(E().GetClock().MonotonicNow()); }
 
 std::string AscTime(std::time_t t) {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

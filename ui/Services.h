@@ -3,6 +3,7 @@
 // The run-time's services behind small interfaces: one implementation for the
 // desktop, one that records for the scenario runner and the tests.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,33 +18,33 @@ namespace ui {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual Micros WallNow() const = 0;
-    virtual Micros MonotonicNow() const = 0;
+    virtual WallTime WallNow() const = 0;
+    virtual MonoTime MonotonicNow() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
-    Micros WallNow() const override;
-    Micros MonotonicNow() const override;
+    WallTime WallNow() const override;
+    MonoTime MonotonicNow() const override;
 };
 
 // A clock that moves only when told; wall and monotonic time move together,
 // but for the steps of the wall clock alone.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(Micros wall = 0) : wall_(wall) {}
-    Micros WallNow() const override { return wall_; }
-    Micros MonotonicNow() const override { return wall_ - stepped_; }
-    void Set(Micros wall) { wall_ = wall; }
+    explicit VirtualClock(WallTime wall = WallTime{}) : wall_(wall) {}
+    WallTime WallNow() const override { return wall_; }
+    MonoTime MonotonicNow() const override { return MonoTime(wall_.time_since_epoch() - stepped_); }
+    void Set(WallTime wall) { wall_ = wall; }
     // The wall clock is set `by` on (or back), as a time service does.
-    void StepWall(Micros by) {
+    void StepWall(std::chrono::microseconds by) {
         wall_ += by;
         stepped_ += by;
     }
 
 private:
-    Micros wall_;
-    Micros stepped_ = 0;
+    WallTime wall_;
+    std::chrono::microseconds stepped_{0};
 };
 
 struct PrintJob {

@@ -24,9 +24,7 @@ protected:
         ControlFixture::TearDown();
     }
     // Time passes without a tick.
-    void Later(double seconds) {
-        clock.Set(clock.WallNow() + static_cast<ui::Micros>(seconds * 1e6));
-    }
+    void Later(double seconds) { clock.Set(clock.WallNow() + testing_support::Span(seconds)); }
     static TankConfig& Params() { return Config.Tank[0]; }
     static ControllerState& State() { return Tanks[0].Controller; }
 

@@ -17,7 +17,7 @@ using plant_test::Raw;
 
 // The test clock's start as the status line shows it, in the local time zone.
 std::string StartTime() {
-    std::string t = ui::AscTime(testing_support::kStartWall / 1'000'000);
+    std::string t = ui::AscTime(ui::EpochSeconds(testing_support::kStartWall));
     t.pop_back();
     return t;
 }

@@ -43,7 +43,7 @@ protected:
             const double v[2] = {value(plotted_), 75.0};
             ++plotted_;
             ASSERT_EQ(ui::PlotStripChart(panel, kChart, v, 2, 0, 0, ui::VAL_DOUBLE), 0);
-            clock.Set(clock.WallNow() + 1'000'000);
+            clock.Set(clock.WallNow() + std::chrono::seconds(1));
             if (paintEach) QApplication::processEvents();
         }
     }
@@ -124,7 +124,7 @@ TEST_F(ChartTest, AResizeDrawsTheWholeHistoryAsPointByPointAtThatSize) {
     ShowActive(grown);
     Chart(grown)->resize(560, 320);
     QApplication::processEvents();
-    const ui::Micros start = clock.WallNow();
+    const ui::WallTime start = clock.WallNow();
     Plot(resized, 90, Wave, true);
     plotted_ = 0;
     clock.Set(start);
@@ -183,7 +183,7 @@ TEST_F(ChartTest, PointsThatCameWhileHiddenAreDrawnWhenShownAsPointByPoint) {
         const int hidden = Load(), seen = Load();
         ShowActive(hidden);
         ShowActive(seen);
-        const ui::Micros start = clock.WallNow();
+        const ui::WallTime start = clock.WallNow();
         plotted_ = 0;
         Plot(hidden, 70, Wave, true);
         ui::HidePanel(hidden);

@@ -25,7 +25,7 @@ namespace {
 using namespace qt_testing;
 using std::chrono::milliseconds;
 
-std::vector<ui::Micros> ticks;
+std::vector<ui::WallTime> ticks;
 
 int CountTick(int, int, int event, ui::CallbackData*, int, int) {
     if (event == ui::EVENT_TIMER_TICK) ticks.push_back(ui::Engine::Get().GetClock().WallNow());
@@ -76,7 +76,7 @@ protected:
 
     // Moves the virtual clock on in small steps while the loop runs, telling
     // the driver as any dispatch would.
-    void DriveClock(QObject* owner, ui::Micros step) {
+    void DriveClock(QObject* owner, std::chrono::microseconds step) {
         auto* t = new QTimer(owner);
         QObject::connect(t, &QTimer::timeout, [this, step] {
             clock.Set(clock.WallNow() + step);
@@ -124,20 +124,20 @@ TEST_F(DriverTest, NoTimerRunsWhileEveryTimerIsSuspended) {
 }
 
 TEST_F(DriverTest, TimerRoundsFireAtTheirDueTimeAndAQuitInATickEndsTheLoop) {
-    clock.Set(testing_support::kStartWall + 400'000);
+    clock.Set(testing_support::kStartWall + milliseconds(400));
     LoadText(TimerPanel(1.0, "CountTick"));
     QObject owner;
-    DriveClock(&owner, 20'000);
+    DriveClock(&owner, milliseconds(20));
     ui::RunUserInterface();
     ASSERT_EQ(ticks.size(), 3u);
     // Never before its second, and within it: late only by the time the test's
     // fast clock runs on while the driver's round is on its way (a loaded
     // machine may delay that round by some milliseconds of real time).
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const ui::Micros second =
-            testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000;
+        const ui::WallTime second =
+            testing_support::kStartWall + std::chrono::seconds(static_cast<std::int64_t>(i + 1));
         EXPECT_GE(ticks[i], second) << "tick " << i;
-        EXPECT_LT(ticks[i], second + 1'000'000) << "tick " << i;
+        EXPECT_LT(ticks[i], second + std::chrono::seconds(1)) << "tick " << i;
     }
     EXPECT_FALSE(driver->Armed().has_value());  // nothing ticks after the quit
 }
@@ -154,7 +154,7 @@ TEST_F(DriverTest, TimersTickDuringAPopupAndItsControlCannotEnterAgain) {
     // Inside the message box's own loop: time passes, the button is pressed
     // again, then the operator acknowledges.
     QTimer::singleShot(5, &owner, [&] {
-        DriveClock(&owner, 250'000);
+        DriveClock(&owner, milliseconds(250));
         QTimer::singleShot(100, &owner, [&] {
             QTest::mouseClick(Widget<ui::qt::ButtonControl>(panel, 3)->Button(), Qt::LeftButton);
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -174,9 +174,9 @@ TEST_F(DriverTest, TimersTickDuringAPopupAndItsControlCannotEnterAgain) {
 
 struct WaitCase {
     const char* name;
-    ui::Micros into_second;  // where the clock stands in its second
+    std::int64_t into_second;  // µs: where the clock stands in its second
     double interval;
-    std::optional<ui::Micros> wait;
+    std::optional<std::int64_t> wait;  // µs
 };
 
 class TickScheduleTest : public testing_support::EngineFixture,
@@ -187,7 +187,7 @@ int Tick(int, int, int, ui::CallbackData*, int, int) { return 0; }
 TEST_P(TickScheduleTest, WaitsUntilJustAfterTheDueTime) {
     const WaitCase& c = GetParam();
     ui::Engine::Get().RegisterCallback("JustCount", Tick);
-    clock.Set(testing_support::kStartWall + c.into_second);
+    clock.Set(testing_support::kStartWall + std::chrono::microseconds(c.into_second));
     ASSERT_GT(ui::LoadPanel(0, WriteFile("t.uir", TimerPanel(1.0, "JustCount", false)), 1), 0);
     ASSERT_EQ(ui::SetCtrlAttribute(1, 2, ui::ATTR_INTERVAL, c.interval), 0);
     const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
@@ -212,7 +212,8 @@ TEST_F(TickScheduleTest, AWallClockStepBackIsNoticedAtTheNextWait) {
     ui::Engine::Get().RegisterCallback("JustCount", Tick);
     clock.Set(testing_support::kStartWall);
     ASSERT_GT(ui::LoadPanel(0, WriteFile("t.uir", TimerPanel(1.0, "JustCount", false)), 1), 0);
-    clock.Set(testing_support::kStartWall - 3600'000'000LL + 500'000);  // an hour back
+    clock.Set(testing_support::kStartWall - std::chrono::hours(1) +
+              milliseconds(500));  // an hour back
     const auto wait = ui::qt::TickSchedule::NextWait(ui::Engine::Get());
     ASSERT_TRUE(wait.has_value());
     EXPECT_EQ(wait->count(), 500'000);
@@ -230,10 +231,15 @@ TEST_F(DriverTest, OneSecondTimerTicksJustAfterEachWallSecond) {
     ASSERT_GE(ticks.size(), 3u);
     ASSERT_LE(ticks.size(), 4u);
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const ui::Micros into = ticks[i] % 1'000'000;
-        EXPECT_LT(into, 150'000) << "tick " << i << " came " << into << " us after its second";
+        const std::chrono::microseconds into =
+            ticks[i].time_since_epoch() % std::chrono::seconds(1);
+        EXPECT_LT(into, milliseconds(150))
+            << "tick " << i << " came " << into << " after its second";
         if (i > 0) {
-            EXPECT_EQ(ticks[i] / 1'000'000 - ticks[i - 1] / 1'000'000, 1) << "tick " << i;
+            EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(ticks[i]) -
+                          std::chrono::floor<std::chrono::seconds>(ticks[i - 1]),
+                      std::chrono::seconds(1))
+                << "tick " << i;
         }
     }
 }
@@ -244,14 +250,15 @@ TEST_F(DriverTest, OneSecondTimerTicksJustAfterEachWallSecond) {
 TEST_F(DriverTest, AStepBackOfTheWallClockStopsNoTick) {
     class SteppingClock final : public ui::Clock {
     public:
-        ui::Micros WallNow() const override {
-            return real.WallNow() - (real.MonotonicNow() >= at ? 30'000'000 : 0);
+        ui::WallTime WallNow() const override {
+            return real.WallNow() -
+                   (real.MonotonicNow() >= at ? std::chrono::seconds(30) : std::chrono::seconds(0));
         }
-        ui::Micros MonotonicNow() const override { return real.MonotonicNow(); }
+        ui::MonoTime MonotonicNow() const override { return real.MonotonicNow(); }
         ui::SystemClock real;
-        ui::Micros at = real.MonotonicNow() + 1'500'000;
+        ui::MonoTime at = real.MonotonicNow() + milliseconds(1500);
     } stepping;
-    std::vector<ui::Micros> monotonic;
+    std::vector<ui::MonoTime> monotonic;
     ui::Engine::Get().SetClock(&stepping);
     ui::Engine::Get().AddTickListener([&](const ui::Panel&, const ui::Control&) {
         monotonic.push_back(stepping.MonotonicNow());
@@ -262,9 +269,9 @@ TEST_F(DriverTest, AStepBackOfTheWallClockStopsNoTick) {
     ui::Engine::Get().SetClock(&clock);
     ASSERT_GE(monotonic.size(), 3u);
     for (std::size_t i = 1; i < monotonic.size(); ++i) {
-        const ui::Micros gap = monotonic[i] - monotonic[i - 1];
-        EXPECT_GT(gap, 500'000) << "tick " << i;
-        EXPECT_LT(gap, 1'500'000) << "tick " << i;
+        const std::chrono::microseconds gap = monotonic[i] - monotonic[i - 1];
+        EXPECT_GT(gap, milliseconds(500)) << "tick " << i;
+        EXPECT_LT(gap, milliseconds(1500)) << "tick " << i;
     }
 }
 

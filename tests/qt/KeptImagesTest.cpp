@@ -27,7 +27,7 @@ namespace {
 using namespace qt_testing;
 namespace fs = std::filesystem;
 
-constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
+constexpr std::time_t kStart = ui::EpochSeconds(testing_support::kStartWall);
 
 // The records' save of the table, on the test's own folder.
 class SavedImageTest : public QtProgramFixture {
@@ -115,7 +115,7 @@ protected:
     // table made then, and returns the time of the save.
     std::time_t SaveTable(std::time_t at, int rows) {
         for (int r = 0; r < rows; ++r) {
-            clock.Set(static_cast<ui::Micros>(at + r) * 1'000'000);
+            clock.Set(ui::WallTime(std::chrono::seconds(at + r)));
             Sensors[static_cast<std::size_t>(r % kSensors)].TS = 100.0 + r;
             ImprimeValoresEnLaTabla();
             AvanzaTabla();
@@ -123,7 +123,7 @@ protected:
         ui::Panel& panel = *ui::Engine::Get().FindPanel(Panels.hTablePanel);
         pictures.push_back(
             ui::qt::ControlImageWriter().Render(panel, *panel.Find(TABLEPANEL_TABLE), true));
-        clock.Set(static_cast<ui::Micros>(at + rows) * 1'000'000);
+        clock.Set(ui::WallTime(std::chrono::seconds(at + rows)));
         SalvaTabla();
         return at + rows;
     }

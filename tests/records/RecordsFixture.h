@@ -46,7 +46,7 @@ public:
 };
 
 // 2008-01-05 09:03:07 UTC, the fixture's start time, in seconds.
-inline constexpr std::time_t kStart = testing_support::kStartWall / 1'000'000;
+inline constexpr std::time_t kStart = ui::EpochSeconds(testing_support::kStartWall);
 // The first minute boundary after the start: 09:04:00.
 inline constexpr std::time_t kFirstBoundary = kStart + 53;
 
@@ -84,7 +84,7 @@ public:
     }
 
 protected:
-    void SetTime(std::time_t t) { clock.Set(static_cast<ui::Micros>(t) * 1'000'000); }
+    void SetTime(std::time_t t) { clock.Set(ui::WallTime(std::chrono::seconds(t))); }
     static std::string Now() { return ui::AscTime(ui::CurrentTime()); }
 
     // Every cell of the table holds a single blank.

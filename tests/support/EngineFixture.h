@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +18,13 @@
 namespace testing_support {
 
 // 2008-01-05 09:03:07 UTC.
-inline constexpr ui::Micros kStartWall = 1199523787LL * 1'000'000;
+inline constexpr ui::WallTime kStartWall{std::chrono::seconds(1199523787)};
+
+// `seconds` on the clock's scale, cut toward zero.
+inline std::chrono::microseconds Span(double seconds) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::duration<double>(seconds));
+}
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -50,9 +57,7 @@ protected:
         return path.string();
     }
 
-    void Advance(double seconds) {
-        ui::Engine::Get().AdvanceVirtualClock(clock, static_cast<ui::Micros>(seconds * 1e6));
-    }
+    void Advance(double seconds) { ui::Engine::Get().AdvanceVirtualClock(clock, Span(seconds)); }
 
     ui::VirtualClock clock;
     ui::RecordingPrinter printer;

@@ -31,8 +31,9 @@ class TreatmentTest : public testing_support::ProgramFixture {
 protected:
     // 2008-01-05 at the given time of day, UTC.
     void SetClock(int hour, int minute, int second) {
-        const ui::Micros midnight = 1199491200LL * 1'000'000;
-        clock.Set(midnight + ((hour * 60 + minute) * 60 + second) * 1'000'000LL);
+        const ui::WallTime midnight{std::chrono::seconds(1199491200)};
+        clock.Set(midnight + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+                  std::chrono::seconds(second));
     }
 
     // The operator turns tank n's switch (1..6).
@@ -55,7 +56,7 @@ protected:
     // Treatment ticks, one second apart on the clock.
     void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
-            clock.Set(clock.WallNow() + 1'000'000);
+            clock.Set(clock.WallNow() + std::chrono::seconds(1));
             Set_Point_And_Treatment_Time(Panels.hMainPanel, MAINPANEL_TREATTIMER,
                                          ui::EVENT_TIMER_TICK, nullptr, 0, 0);
         }

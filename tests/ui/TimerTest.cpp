@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,10 +9,13 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
 struct Tick {
     int control;
-    ui::Micros at;
-    ui::Micros mono;
+    ui::WallTime at;
+    ui::MonoTime mono;
 };
 std::vector<Tick> ticks;
 
@@ -49,13 +53,13 @@ protected:
 };
 
 TEST_F(TimerTest, OneSecondTimerTicksOnceInEveryClockSecondOfADay) {
-    clock.Set(testing_support::kStartWall + 400'000);  // start between two seconds
+    clock.Set(testing_support::kStartWall + 400ms);  // start between two seconds
     Load({{1, 1.0}});
     Advance(86400.0);
     ASSERT_EQ(ticks.size(), 86400u);
     for (std::size_t i = 0; i < ticks.size(); ++i)
-        ASSERT_EQ(ticks[i].at,
-                  testing_support::kStartWall + static_cast<ui::Micros>(i + 1) * 1'000'000)
+        ASSERT_EQ(ticks[i].at - testing_support::kStartWall,
+                  std::chrono::seconds(static_cast<std::int64_t>(i + 1)))
             << "tick " << i;
 }
 
@@ -63,8 +67,8 @@ TEST_F(TimerTest, HalfSecondTimerTicksTwiceASecond) {
     Load({{1, 0.5}});
     Advance(10.0);
     ASSERT_EQ(ticks.size(), 20u);
-    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 500'000);
-    EXPECT_EQ(ticks[19].at - testing_support::kStartWall, 10'000'000);
+    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 500ms);
+    EXPECT_EQ(ticks[19].at - testing_support::kStartWall, 10s);
 }
 
 TEST_F(TimerTest, SettingTheIntervalRestartsThePeriod) {
@@ -75,8 +79,8 @@ TEST_F(TimerTest, SettingTheIntervalRestartsThePeriod) {
     ticks.clear();
     Advance(10.0);  // from 09:03:09.5 the next whole-second ticks come at :12, :15, :18
     ASSERT_EQ(ticks.size(), 3u);
-    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 5'000'000);
-    EXPECT_EQ(ticks[1].at - ticks[0].at, 3'000'000);
+    EXPECT_EQ(ticks[0].at - testing_support::kStartWall, 5s);
+    EXPECT_EQ(ticks[1].at - ticks[0].at, 3s);
     double interval = 0;
     ui::GetCtrlAttribute(panel, 1, ui::ATTR_INTERVAL, interval);
     EXPECT_EQ(interval, 3.0);
@@ -109,7 +113,7 @@ TEST_F(TimerTest, TicksDueTogetherFireInPanelFileOrder) {
 
 TEST_F(TimerTest, MissedTicksAreNotMadeUp) {
     Load({{1, 1.0}, {2, 0.25}});
-    clock.Set(clock.WallNow() + 10'000'000);  // the loop was stalled for ten seconds
+    clock.Set(clock.WallNow() + 10s);  // the loop was stalled for ten seconds
     EXPECT_EQ(ui::Engine::Get().FireDueTimers(), 2);
     ticks.clear();
     Advance(1.0);
@@ -119,7 +123,7 @@ TEST_F(TimerTest, MissedTicksAreNotMadeUp) {
 TEST_F(TimerTest, ABackwardClockStepRealignsWholeSecondTimers) {
     Load({{1, 1.0}});
     Advance(1.0);
-    clock.Set(clock.WallNow() - 3600LL * 1'000'000);
+    clock.Set(clock.WallNow() - 1h);
     ui::Engine::Get().RealignTimers();
     ticks.clear();
     Advance(2.0);
@@ -134,22 +138,22 @@ TEST_F(TimerTest, ABackwardClockStepRealignsWholeSecondTimers) {
 struct StepCase {
     const char* name;
     double interval;
-    ui::Micros at;
-    ui::Micros step;
-    ui::Micros next;  // wall time of the next tick, from the last one
-    ui::Micros gap;   // monotonic time from the last tick to the next
+    microseconds at;
+    microseconds step;
+    microseconds next;  // wall time of the next tick, from the last one
+    microseconds gap;   // monotonic time from the last tick to the next
 };
 
 class WallClockStep : public TimerTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(WallClockStep, TicksEachWallSecondOnceOrKeepsThePace) {
     const StepCase& c = GetParam();
-    const ui::Micros period = static_cast<ui::Micros>(c.interval) * 1'000'000;
+    const microseconds period = std::chrono::seconds(static_cast<std::int64_t>(c.interval));
     Load({{1, c.interval}});
     Advance(3 * c.interval);
     ASSERT_EQ(ticks.size(), 3u);
     const Tick last = ticks.back();
-    Advance(static_cast<double>(c.at) / 1e6);
+    Advance(std::chrono::duration<double>(c.at).count());
     clock.StepWall(c.step);
     for (int wake = 0; wake < 60; ++wake) {
         ui::Engine::Get().RealignTimers();
@@ -160,16 +164,16 @@ TEST_P(WallClockStep, TicksEachWallSecondOnceOrKeepsThePace) {
     EXPECT_EQ(ticks[3].mono - last.mono, c.gap);
     // Then on: a period after the second of the tick before.
     for (std::size_t i = 4; i < ticks.size(); ++i) {
-        const ui::Micros wall = ticks[i].at - ticks[i - 1].at;
-        EXPECT_EQ(wall, period - ticks[i - 1].at % 1'000'000) << "tick " << i;
+        const microseconds wall = ticks[i].at - ticks[i - 1].at;
+        EXPECT_EQ(wall, period - ticks[i - 1].at.time_since_epoch() % 1s) << "tick " << i;
         EXPECT_EQ(ticks[i].mono - ticks[i - 1].mono, wall) << "tick " << i;
     }
 }
 
-constexpr ui::Micros kAfter = 200;       // just after a tick
-constexpr ui::Micros kBefore = 999'800;  // just before the next
-constexpr ui::Micros kMs = 1'000;
-constexpr ui::Micros kS = 1'000'000;
+constexpr microseconds kAfter = 200us;       // just after a tick
+constexpr microseconds kBefore = 999'800us;  // just before the next
+constexpr microseconds kMs = 1ms;
+constexpr microseconds kS = 1s;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, WallClockStep,
@@ -177,21 +181,21 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"Back1msJustAfter", 1.0, kAfter, -kMs, kS, kS + kMs},
         StepCase{"Back300msJustAfter", 1.0, kAfter, -300 * kMs, kS, kS + 300 * kMs},
         StepCase{"Back900msJustAfter", 1.0, kAfter, -900 * kMs, kS, kS + 900 * kMs},
-        StepCase{"Back1sJustAfter", 1.0, kAfter, -kS, 0, kS},
+        StepCase{"Back1sJustAfter", 1.0, kAfter, -kS, 0us, kS},
         StepCase{"Back30sJustAfter", 1.0, kAfter, -30 * kS, -29 * kS, kS},
         StepCase{"Forward300msJustAfter", 1.0, kAfter, 300 * kMs, kS, 700 * kMs},
         StepCase{"Forward30sJustAfter", 1.0, kAfter, 30 * kS, 30 * kS + kAfter, kAfter},
         StepCase{"Back1msJustBefore", 1.0, kBefore, -kMs, kS, kS + kMs},
         StepCase{"Back300msJustBefore", 1.0, kBefore, -300 * kMs, kS, kS + 300 * kMs},
         StepCase{"Back900msJustBefore", 1.0, kBefore, -900 * kMs, kS, kS + 900 * kMs},
-        StepCase{"Back1sJustBefore", 1.0, kBefore, -kS, 0, kS},
+        StepCase{"Back1sJustBefore", 1.0, kBefore, -kS, 0us, kS},
         StepCase{"Back30sJustBefore", 1.0, kBefore, -30 * kS, -29 * kS, kS},
         StepCase{"Forward300msJustBefore", 1.0, kBefore, 300 * kMs, kS + 300 * kMs - kAfter,
                  kBefore},
         StepCase{"Forward30sJustBefore", 1.0, kBefore, 30 * kS, 31 * kS - kAfter, kBefore},
         // The rule is the interval's, not a second's.
         StepCase{"TwoSecondsBack1500msJustAfter", 2.0, kAfter, -1500 * kMs, 2 * kS, 3500 * kMs},
-        StepCase{"TwoSecondsBack2sJustAfter", 2.0, kAfter, -2 * kS, 0, 2 * kS}),
+        StepCase{"TwoSecondsBack2sJustAfter", 2.0, kAfter, -2 * kS, 0us, 2 * kS}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

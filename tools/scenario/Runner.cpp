@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,7 @@ bool ValidBmp(const fs::path& path) {
 }
 
 // "2008-01-05 09:03:07[.fff]" in local time of the current TZ.
-std::optional<ui::Micros> ParseClock(const std::string& text) {
+std::optional<ui::WallTime> ParseClock(const std::string& text) {
     std::tm tm{};
     int year = 0, month = 0, millis = 0;
     char rest[16] = {};
@@ -109,7 +110,7 @@ std::optional<ui::Micros> ParseClock(const std::string& text) {
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
     // mktime moves 31 February on to March: no such day.
     if (tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
-    return static_cast<ui::Micros>(t) * 1'000'000 + ui::Micros{millis} * 1000;
+    return ui::WallTime(std::chrono::seconds(t)) + std::chrono::milliseconds(millis);
 }
 
 // The C library takes an unknown zone name for UTC without a word, so a
@@ -572,7 +573,8 @@ void Runner::Start(const Step& step) {
 }
 
 void Runner::Advance(const Step& /*step*/, double seconds) {
-    ui::Engine::Get().AdvanceVirtualClock(clock_, std::llround(seconds * 1e6));
+    ui::Engine::Get().AdvanceVirtualClock(clock_,
+                                          std::chrono::microseconds(std::llround(seconds * 1e6)));
 }
 
 void Runner::Commit(const Step& step) {

@@ -54,7 +54,7 @@ double ValueAt(const ControlDef& d, double step) {
 
 QString ValueText(double v) { return QString::asprintf("%.0f", v); }
 
-qint64 NowMs() { return Engine::Get().GetClock().WallNow() / 1000; }
+qint64 NowMs() { return EpochMillis(Engine::Get().GetClock().WallNow()); }
 
 }  // namespace
 

@@ -48,7 +48,7 @@ QtPrinter::~QtPrinter() {
 }
 
 QString QtPrinter::NextSpoolPath() const {
-    const auto wall = Engine::Get().GetClock().WallNow() / 1000;
+    const auto wall = EpochMillis(Engine::Get().GetClock().WallNow());
     const QString stamp = QDateTime::fromMSecsSinceEpoch(wall).toString("yyyyMMdd-HHmmss");
     QString path;
     do {
