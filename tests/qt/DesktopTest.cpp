@@ -181,6 +181,13 @@ std::vector<int> FrameExtents(Wid id) {
     return e;
 }
 
+// The window manager has framed the window, and the program knows where it is.
+bool Placed(const QWidget* w) {
+    const Wid id = Id(w);
+    return Property(id, "_NET_FRAME_EXTENTS").find('=') != std::string::npos &&
+           Area(id) == w->geometry();
+}
+
 QRect Frame(Wid id) {
     const auto e = FrameExtents(id);
     return Area(id).adjusted(-e[0], -e[2], e[1], e[3]);
@@ -239,7 +246,10 @@ protected:
                 EXPECT_TRUE(WaitFor([&] {
                     return StackIndex(Id(Main())) >= 0 && StackIndex(Id(Win("STARTPANEL"))) >= 0;
                 })) << "the start screen did not come up";
-                QTest::qWait(200);
+                EXPECT_TRUE(WaitFor([&] {
+                    return Placed(Main()) && Placed(Win("STARTPANEL")) &&
+                           Win("STARTPANEL")->isActiveWindow();
+                })) << "the start screen did not take the keyboard";
                 inside();
                 if (!ui::Engine::Get().QuitRequested()) ui::QuitUserInterface(0);
             });
@@ -311,8 +321,8 @@ protected:
 
     void Show(const std::string& panel) {
         ui::DisplayPanel(P(panel)->handle);
-        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0; })) << panel;
-        QTest::qWait(100);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0 && Placed(Win(panel)); }))
+            << panel;
     }
 
     std::filesystem::path previous_;
@@ -378,7 +388,7 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
         Xdo({"key", "Return"});
         EXPECT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "the second Enter";
         // Entered: the main panel's controls answer again.
-        QTest::qWait(200);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("STARTPANEL"))) < 0; }));
         const int before = C("MAINPANEL", "MAINPANEL_MODE_T1")->int_value;
         Click(Centre("MAINPANEL", "MAINPANEL_MODE_T1"));
         EXPECT_TRUE(
@@ -614,8 +624,7 @@ TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
         const Wid main = Id(Main());
         const QPoint before = Area(main).topLeft();
         Xdo({"windowmove", "--sync", std::to_string(main), "200", "1"});
-        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before; }));
-        QTest::qWait(200);
+        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before && Placed(Main()); }));
         const QPoint moved = Area(main).topLeft() - before;
         const QRect screen(0, 0, 1366, 768);
         auto clamped = [&](QPoint at, QSize size) {
@@ -653,8 +662,10 @@ TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
         ui::qt::OperatorInput::Commit(P("CONFIGPANEL")->handle,
                                       C("CONFIGPANEL", "CONFIGPANEL_CTRLCODE")->def->number, 1111);
         ui::Control* sp = C("CONFIGPANEL", "CONFIGPANEL_SETPOINT1_T1");
-        ASSERT_TRUE(WaitFor([&] { return !sp->dimmed; })) << "the control code did not unlock";
-        QTest::qWait(100);
+        ASSERT_TRUE(WaitFor([&] {
+            return !sp->dimmed &&
+                   front->Find(P("CONFIGPANEL")->handle, sp->def->number)->isEnabled();
+        })) << "the control code did not unlock";
         const QRect field = OnScreen("CONFIGPANEL", *sp->def);  // the entry, right of its label
         Click({field.right() - 40, field.center().y()});
         Xdo({"key", "ctrl+a"});
