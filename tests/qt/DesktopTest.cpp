@@ -204,6 +204,11 @@ void Click(QPoint at) {
     Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
 }
 
+// After an input whose right answer is that nothing changes there is no
+// condition to wait for: this is the time in which the window manager and the
+// program would have answered it.
+void GiveTime(int ms) { QTest::qWait(ms); }
+
 bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -344,10 +349,10 @@ TEST_F(DesktopTest, BeforeEntryNoClickOrTabReachesTheMainPanel) {
         for (const char* t : targets) before[t] = value(t);
         for (const char* t : targets) {
             Click(Centre("MAINPANEL", t));
-            QTest::qWait(150);
+            GiveTime(150);
             for (int i = 0; i < 4; ++i) Xdo({"key", "Tab"});
             Xdo({"key", "space"});
-            QTest::qWait(150);
+            GiveTime(150);
             QWidget* focus = QApplication::focusWidget();
             EXPECT_TRUE(focus == nullptr || focus->window() != Main())
                 << "after a click on " << t << " the keyboard is at "
@@ -382,7 +387,7 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
         EXPECT_EQ(field->echoMode(), QLineEdit::Password) << "the code shows while typed";
         EXPECT_EQ(field->displayText().indexOf('4'), -1);
         Xdo({"key", "Return"});
-        QTest::qWait(200);
+        GiveTime(200);
         EXPECT_TRUE(P("STARTPANEL")->shown);
         EXPECT_EQ(field->displayText().indexOf('4'), -1) << "the code shows once committed";
         Xdo({"key", "Return"});
@@ -454,7 +459,7 @@ TEST_F(DesktopTest, ChildPanelsStayAboveTheMainPanelAndGoWithIt) {
         // The main panel's title bar, then a spot of it that no window covers.
         const QRect mainFrame = Frame(main);
         Click({mainFrame.center().x(), mainFrame.top() + 8});
-        QTest::qWait(300);
+        GiveTime(300);
         for (const auto& p : shown) {
             EXPECT_GT(StackIndex(Id(Win(p))), StackIndex(main))
                 << p << " went under the main panel";
@@ -520,11 +525,11 @@ TEST_F(DesktopTest, AnAlarmShownAgainStaysOnTopWithoutTakingTheKeyboard) {
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow()) << "the alarm took the keyboard";
         // The operator goes on in the configuration window: the alarm stays over it...
         Click({Frame(config).center().x(), Frame(config).top() + 8});
-        QTest::qWait(300);
+        GiveTime(300);
         EXPECT_GT(StackIndex(alarm), StackIndex(config));
         // ...and the next control ticks leave the keyboard where it is.
         for (int tick = 0; tick < 3; ++tick) ui::DisplayPanel(P("ALARMTMAXPANEL")->handle);
-        QTest::qWait(300);
+        GiveTime(300);
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow());
         EXPECT_GT(StackIndex(alarm), StackIndex(config));
     });
@@ -560,7 +565,7 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
         };
         for (const QPoint& at : clicks) {
             Click(at);
-            QTest::qWait(250);
+            GiveTime(250);
             ASSERT_TRUE(P(window)->shown) << "a click closed it";
             for (const char* a : kAlerts) {
                 const Wid alert = Id(Win(a));
@@ -601,7 +606,7 @@ TEST_F(DesktopTest, AChartWindowHasNoMinimiseBoxAndTheConsoleStaysUp) {
             // Where a title bar's boxes would be.
             const QRect r = Frame(Id(Win(p)));
             Click({r.right() - 30, r.top() + 6});
-            QTest::qWait(200);
+            GiveTime(200);
         }
         std::vector<std::string> all = {"MAINPANEL"};
         all.insert(all.end(), std::begin(kCharts), std::end(kCharts));
