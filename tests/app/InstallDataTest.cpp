@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/CodeFile.h"
 #include "app/SettingsFile.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -17,14 +18,12 @@ namespace {
 // the program reads as they are.
 class InstallData : public ::testing::Test {
 protected:
-    int Install(const std::string& env = "") {
-        const std::string out = dir / "out.txt";
-        const std::string command = env +
-                                    " bash '" QUELMARA_SOURCE_DIR "/scripts/install-data.sh' '" +
-                                    (dir / "data") + "' > '" + out + "' 2>&1";
-        const int status = std::system(command.c_str());
-        output = TempFolder::Read(out);
-        return status;
+    int Install(const std::vector<std::string>& environment = {}) {
+        const testing_support::Finished run = testing_support::Run(
+            {"bash", QUELMARA_SOURCE_DIR "/scripts/install-data.sh", dir / "data"},
+            {.environment = environment, .errors = testing_support::Stream::Piped});
+        output = run.output;
+        return run.status.value_or(-1);
     }
     std::string File(const char* name) const { return dir / (std::string("data/") + name); }
     std::string Read(const char* name) const { return TempFolder::Read(File(name)); }
@@ -35,7 +34,7 @@ protected:
 };
 
 TEST_F(InstallData, MakesFilesTheProgramReads) {
-    ASSERT_EQ(Install("QM_START_CODE=24681357 QM_CONTROL_CODE=4321 QM_CAL_CODE=01234"), 0)
+    ASSERT_EQ(Install({"QM_START_CODE=24681357", "QM_CONTROL_CODE=4321", "QM_CAL_CODE=01234"}), 0)
         << output;
     EXPECT_EQ(ParseStartCode(Read("Qmstart.txt")), 24681357);
     EXPECT_EQ(Read("Qmsys.txt"), FormatCodes({4321 + AccessCodeOffset, 1234 + AccessCodeOffset}));
@@ -88,7 +87,7 @@ TEST_F(InstallData, DrawsCodesThatTheFieldsTake) {
 }
 
 TEST_F(InstallData, RefusesACodeThatIsNoCode) {
-    EXPECT_NE(Install("QM_CONTROL_CODE=123456789"), 0);
+    EXPECT_NE(Install({"QM_CONTROL_CODE=123456789"}), 0);
     EXPECT_FALSE(fs::exists(File("Qmsys.txt")));
     EXPECT_FALSE(fs::exists(File("Qmstart.txt")));
 }

@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(Calibration, OffsetMakesTheSensorReadTheReference) {
-    for (std::size_t s = 0; s < kSensors; ++s) Raw(kSensorControls[s].Raw, 150.0 + s);
+    for (std::size_t s = 0; s < kSensors; ++s)
+        Raw(kSensorControls[s].Raw, 150.0 + static_cast<double>(s));
     Tick();
     Calibrate(4, 150.0);  // S05 reads 154
     EXPECT_EQ(Sensors[4].TRS, 150.0);
@@ -44,7 +45,7 @@ TEST_F(Calibration, OffsetMakesTheSensorReadTheReference) {
         if (s == 4) continue;
         EXPECT_EQ(Sensors[s].ERS, 0.0) << s;
         EXPECT_EQ(Offset(s), 0.0) << s;
-        EXPECT_EQ(Sensors[s].TS, 150.0 + s) << s;
+        EXPECT_EQ(Sensors[s].TS, 150.0 + static_cast<double>(s)) << s;
     }
 
     // From the next tick on the offset governs the corrected value.
@@ -99,7 +100,8 @@ class CalibrationRows : public Calibration, public ::testing::WithParamInterface
 
 TEST_P(CalibrationRows, AddsARowBeforeTheLabelAndOneAfter) {
     const RowsCase& c = GetParam();
-    for (std::size_t s = 0; s < kSensors; ++s) Raw(kSensorControls[s].Raw, 120.0 + s);
+    for (std::size_t s = 0; s < kSensors; ++s)
+        Raw(kSensorControls[s].Raw, 120.0 + static_cast<double>(s));
     Tick();
     Table.contadortabla = c.before;
     Calibrate(2, 100.0);  // S03, column 4

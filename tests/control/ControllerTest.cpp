@@ -186,7 +186,8 @@ TEST_F(Controller, ManualDropsTheOutputAndKeepsTheTypedOne) {
 
 TEST_F(Controller, ManualStepClearsAllButTheNewestEntries) {
     ControllerState& c = State();
-    for (std::size_t i = 0; i < 10; ++i) c.Y[i] = c.M[i] = c.E[i] = c.RE[i] = 7.0F + i;
+    for (std::size_t i = 0; i < 10; ++i)
+        c.Y[i] = c.M[i] = c.E[i] = c.RE[i] = 7.0F + static_cast<float>(i);
     c.Md = 3.0F;
     c.Ta = 1.5F;
     c.MAN = 12.0F;
@@ -223,7 +224,8 @@ TEST_F(Controller, EachTankUsesItsOwnSensorSettingsAndControls) {
     Tick();
     for (std::size_t t = 0; t < kTanks; ++t) {
         SCOPED_TRACE(t + 1);
-        const double expected = 10.0 + (1.0 + t) * 0.005 * (50.0 - t);
+        const double tank = static_cast<double>(t);
+        const double expected = 10.0 + (1.0 + tank) * 0.005 * (50.0 - tank);
         EXPECT_NEAR(Tanks[t].Controller.MAN, expected, 1e-4);
         EXPECT_EQ(Float(Panels.hMainPanel, kTankControls[t].Output), Tanks[t].Controller.MAN);
         EXPECT_EQ(Int(Panels.hMainPanel, kTankControls[t].AutoLed), 1);

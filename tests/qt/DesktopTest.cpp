@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -44,41 +42,31 @@ constexpr int kStartCode = 24681357;
 
 // --- the X server -------------------------------------------------------
 
-std::vector<pid_t> children;
+using testing_support::ChildOptions;
+using testing_support::ChildProcess;
+using testing_support::Stream;
 
-pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
-        for (int fd = 3; fd < 256; ++fd)
-            if (fd != keepFd) close(fd);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid > 0) children.push_back(pid);
-    return pid;
+std::vector<std::unique_ptr<ChildProcess>> children;  // the display's, never outliving the test
+
+bool Spawn(const std::vector<std::string>& args, std::vector<int> keep = {}) {
+    children.push_back(std::make_unique<ChildProcess>(
+        args,
+        ChildOptions{.output = Stream::Shown, .keep = std::move(keep), .endsWithTest = true}));
+    return children.back()->Started();
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-        pclose(p);
-    }
-    return out;
+// What a tool writes; its errors are shown unless `quiet`.
+std::string Output(const std::vector<std::string>& args, bool quiet = false) {
+    return testing_support::Run(args, {.errors = quiet ? Stream::Dropped : Stream::Shown}).output;
 }
 
 // Starts Xvfb on a display number it picks itself, then openbox on it.
 bool StartDesktopOnce(std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
-    if (Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
-               "-nolisten", "tcp"},
-              fds[1]) < 0)
+    if (!Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
+                "-nolisten", "tcp"},
+               {fds[1]}))
         return error = "cannot start Xvfb", false;
     close(fds[1]);
     std::string number;
@@ -87,9 +75,9 @@ bool StartDesktopOnce(std::string& error) {
     close(fds[0]);
     if (number.empty()) return error = "Xvfb did not start (is it installed?)", false;
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    if (Spawn({"openbox"}) < 0) return error = "cannot start openbox", false;
+    if (!Spawn({"openbox"})) return error = "cannot start openbox", false;
     for (int i = 0; i < 100; ++i) {
-        if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+        if (Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, true).find("window id") !=
             std::string::npos)
             return true;
         usleep(100'000);
@@ -111,17 +99,15 @@ bool StartDesktop(std::string& error) {
 }
 
 void StopDesktop() {
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        kill(*it, SIGTERM);
-        waitpid(*it, nullptr, 0);
-    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->Stop(std::chrono::seconds(10));
     children.clear();
 }
 
 void Watchdog(int) {
     const char text[] = "\nwatchdog: the test did not finish in time\n";
     (void)!write(STDERR_FILENO, text, sizeof text - 1);
-    for (pid_t pid : children) kill(pid, SIGKILL);
+    for (const auto& child : children) child->Signal(SIGKILL);
     _exit(3);
 }
 
@@ -133,7 +119,7 @@ Wid Id(const QWidget* w) { return static_cast<Wid>(w->winId()); }
 
 std::vector<Wid> Stacking() {  // bottom first
     std::vector<Wid> ids;
-    std::string text = Output("xprop -root _NET_CLIENT_LIST_STACKING");
+    std::string text = Output({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
     const auto hash = text.find('#');
     if (hash == std::string::npos) return ids;
     std::istringstream in(text.substr(hash + 1));
@@ -156,7 +142,7 @@ std::string Hex(Wid id) {
 }
 
 std::string Property(Wid id, const std::string& name) {
-    return Output("xprop -id " + std::to_string(id) + " " + name);
+    return Output({"xprop", "-id", std::to_string(id), name});
 }
 
 std::vector<int> Numbers(const std::string& text) {
@@ -177,7 +163,7 @@ std::vector<int> Numbers(const std::string& text) {
 
 // The window's panel area as the server has it, on the screen.
 QRect Area(Wid id) {
-    const std::string info = Output("xwininfo -id " + std::to_string(id));
+    const std::string info = Output({"xwininfo", "-id", std::to_string(id)});
     auto field = [&](const std::string& name) {
         const auto at = info.find(name);
         return at == std::string::npos ? 0 : std::stoi(info.substr(at + name.size()));
@@ -195,18 +181,33 @@ std::vector<int> FrameExtents(Wid id) {
     return e;
 }
 
+// The window manager has framed the window, and the program knows where it is.
+bool Placed(const QWidget* w) {
+    const Wid id = Id(w);
+    return Property(id, "_NET_FRAME_EXTENTS").find('=') != std::string::npos &&
+           Area(id) == w->geometry();
+}
+
 QRect Frame(Wid id) {
     const auto e = FrameExtents(id);
     return Area(id).adjusted(-e[0], -e[2], e[1], e[3]);
 }
 
-void Xdo(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool " << args;
+void Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::string command;
+    for (const std::string& a : args) command += " " + a;
+    ASSERT_EQ(testing_support::Run(args).status, 0) << command;
 }
 
 void Click(QPoint at) {
-    Xdo("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+    Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
 }
+
+// After an input whose right answer is that nothing changes there is no
+// condition to wait for: this is the time in which the window manager and the
+// program would have answered it.
+void GiveTime(int ms) { QTest::qWait(ms); }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -228,11 +229,11 @@ protected:
             GTEST_SKIP() << missingTool << " is not installed (scripts/setup.sh installs it)";
         QtFixture::SetUp();
         previous_ = std::filesystem::current_path();
-        const std::string install = "QM_START_CODE=" + std::to_string(kStartCode) +
-                                    " QM_CONTROL_CODE=1111 QM_CAL_CODE=2222 bash " +
-                                    QUELMARA_SOURCE_DIR "/scripts/install-data.sh " + dir.string() +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(install.c_str()), 0);
+        const testing_support::Finished install = testing_support::Run(
+            {"bash", QUELMARA_SOURCE_DIR "/scripts/install-data.sh", dir.string()},
+            {.environment = {"QM_START_CODE=" + std::to_string(kStartCode), "QM_CONTROL_CODE=1111",
+                             "QM_CAL_CODE=2222"}});
+        ASSERT_EQ(install.status, 0);
         std::filesystem::current_path(dir);
         ui::Engine::Get().SetDataDir(QUELMARA_DATA_DIR);
         RegisterQuelmaraCallbacks();
@@ -250,7 +251,10 @@ protected:
                 EXPECT_TRUE(WaitFor([&] {
                     return StackIndex(Id(Main())) >= 0 && StackIndex(Id(Win("STARTPANEL"))) >= 0;
                 })) << "the start screen did not come up";
-                QTest::qWait(200);
+                EXPECT_TRUE(WaitFor([&] {
+                    return Placed(Main()) && Placed(Win("STARTPANEL")) &&
+                           Win("STARTPANEL")->isActiveWindow();
+                })) << "the start screen did not take the keyboard";
                 inside();
                 if (!ui::Engine::Get().QuitRequested()) ui::QuitUserInterface(0);
             });
@@ -322,8 +326,8 @@ protected:
 
     void Show(const std::string& panel) {
         ui::DisplayPanel(P(panel)->handle);
-        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0; })) << panel;
-        QTest::qWait(100);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win(panel))) >= 0 && Placed(Win(panel)); }))
+            << panel;
     }
 
     std::filesystem::path previous_;
@@ -345,10 +349,10 @@ TEST_F(DesktopTest, BeforeEntryNoClickOrTabReachesTheMainPanel) {
         for (const char* t : targets) before[t] = value(t);
         for (const char* t : targets) {
             Click(Centre("MAINPANEL", t));
-            QTest::qWait(150);
-            for (int i = 0; i < 4; ++i) Xdo("key Tab");
-            Xdo("key space");
-            QTest::qWait(150);
+            GiveTime(150);
+            for (int i = 0; i < 4; ++i) Xdo({"key", "Tab"});
+            Xdo({"key", "space"});
+            GiveTime(150);
             QWidget* focus = QApplication::focusWidget();
             EXPECT_TRUE(focus == nullptr || focus->window() != Main())
                 << "after a click on " << t << " the keyboard is at "
@@ -377,19 +381,19 @@ TEST_F(DesktopTest, TheCodeTypedWithEnterAndEnterAgainEnters) {
     RunProgram([&] {
         auto* field = Win("STARTPANEL")->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
-        Xdo("type --delay 20 " + std::to_string(kStartCode));
+        Xdo({"type", "--delay", "20", std::to_string(kStartCode)});
         ASSERT_TRUE(WaitFor([&] { return field->text() == QString::number(kStartCode); }))
             << field->text().toStdString();
         EXPECT_EQ(field->echoMode(), QLineEdit::Password) << "the code shows while typed";
         EXPECT_EQ(field->displayText().indexOf('4'), -1);
-        Xdo("key Return");
-        QTest::qWait(200);
+        Xdo({"key", "Return"});
+        GiveTime(200);
         EXPECT_TRUE(P("STARTPANEL")->shown);
         EXPECT_EQ(field->displayText().indexOf('4'), -1) << "the code shows once committed";
-        Xdo("key Return");
+        Xdo({"key", "Return"});
         EXPECT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "the second Enter";
         // Entered: the main panel's controls answer again.
-        QTest::qWait(200);
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("STARTPANEL"))) < 0; }));
         const int before = C("MAINPANEL", "MAINPANEL_MODE_T1")->int_value;
         Click(Centre("MAINPANEL", "MAINPANEL_MODE_T1"));
         EXPECT_TRUE(
@@ -404,11 +408,11 @@ TEST_F(DesktopTest, AClickIntoAFieldThenTypingGivesWhatWasTyped) {
         QLineEdit* code = Edit("STARTPANEL", "STARTPANEL_CODE");
         Click(TextStart(code));
         ASSERT_TRUE(WaitFor([&] { return code->hasFocus(); }));
-        Xdo("type --delay 20 " + std::to_string(kStartCode));
-        Xdo("key Return");
+        Xdo({"type", "--delay", "20", std::to_string(kStartCode)});
+        Xdo({"key", "Return"});
         ASSERT_TRUE(WaitFor([&] { return C("STARTPANEL", "STARTPANEL_CODE")->int_value != 0; }));
         EXPECT_EQ(C("STARTPANEL", "STARTPANEL_CODE")->int_value, kStartCode);
-        Xdo("key Return");
+        Xdo({"key", "Return"});
         ASSERT_TRUE(WaitFor([&] { return !P("STARTPANEL")->shown; })) << "Enter, Enter enters";
 
         ui::Control* time = C("MAINPANEL", "MAINPANEL_DURATION_T1");
@@ -416,8 +420,8 @@ TEST_F(DesktopTest, AClickIntoAFieldThenTypingGivesWhatWasTyped) {
         ASSERT_EQ(field->text(), "0");
         Click(TextStart(field));
         ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
-        Xdo("type 2");
-        Xdo("key Return");
+        Xdo({"type", "2"});
+        Xdo({"key", "Return"});
         EXPECT_TRUE(WaitFor([&] { return time->int_value != 0; }));
         EXPECT_EQ(time->int_value, 2);
         EXPECT_EQ(field->text(), "2");
@@ -437,7 +441,7 @@ TEST_F(DesktopTest, TabReachesATanksTimeBeforeItsTreatmentSwitch) {
             Click(TextStart(Edit("MAINPANEL", "MAINPANEL_OUTPUT" + tank)));
             ASSERT_TRUE(WaitFor([&] { return Focused() == number("OUTPUT"); })) << tank;
             for (const char* next : {"MODE", "DURATION", "SWITCH"}) {
-                Xdo("key Tab");
+                Xdo({"key", "Tab"});
                 EXPECT_TRUE(WaitFor([&] { return Focused() == number(next); }))
                     << "Tab to " << next << tank << ", the keyboard is at " << Focused();
             }
@@ -455,14 +459,14 @@ TEST_F(DesktopTest, ChildPanelsStayAboveTheMainPanelAndGoWithIt) {
         // The main panel's title bar, then a spot of it that no window covers.
         const QRect mainFrame = Frame(main);
         Click({mainFrame.center().x(), mainFrame.top() + 8});
-        QTest::qWait(300);
+        GiveTime(300);
         for (const auto& p : shown) {
             EXPECT_GT(StackIndex(Id(Win(p))), StackIndex(main))
                 << p << " went under the main panel";
             EXPECT_NE(Property(Id(Win(p)), "WM_TRANSIENT_FOR").find(Hex(main)), std::string::npos)
                 << p << " does not belong to the main panel";
         }
-        Xdo("windowminimize --sync " + std::to_string(main));
+        Xdo({"windowminimize", "--sync", std::to_string(main)});
         for (const auto& p : shown)
             EXPECT_TRUE(WaitFor([&] {
                 return Property(Id(Win(p)), "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
@@ -521,11 +525,11 @@ TEST_F(DesktopTest, AnAlarmShownAgainStaysOnTopWithoutTakingTheKeyboard) {
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow()) << "the alarm took the keyboard";
         // The operator goes on in the configuration window: the alarm stays over it...
         Click({Frame(config).center().x(), Frame(config).top() + 8});
-        QTest::qWait(300);
+        GiveTime(300);
         EXPECT_GT(StackIndex(alarm), StackIndex(config));
         // ...and the next control ticks leave the keyboard where it is.
         for (int tick = 0; tick < 3; ++tick) ui::DisplayPanel(P("ALARMTMAXPANEL")->handle);
-        QTest::qWait(300);
+        GiveTime(300);
         EXPECT_TRUE(Win("CONFIGPANEL")->isActiveWindow());
         EXPECT_GT(StackIndex(alarm), StackIndex(config));
     });
@@ -561,7 +565,7 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
         };
         for (const QPoint& at : clicks) {
             Click(at);
-            QTest::qWait(250);
+            GiveTime(250);
             ASSERT_TRUE(P(window)->shown) << "a click closed it";
             for (const char* a : kAlerts) {
                 const Wid alert = Id(Win(a));
@@ -602,7 +606,7 @@ TEST_F(DesktopTest, AChartWindowHasNoMinimiseBoxAndTheConsoleStaysUp) {
             // Where a title bar's boxes would be.
             const QRect r = Frame(Id(Win(p)));
             Click({r.right() - 30, r.top() + 6});
-            QTest::qWait(200);
+            GiveTime(200);
         }
         std::vector<std::string> all = {"MAINPANEL"};
         all.insert(all.end(), std::begin(kCharts), std::end(kCharts));
@@ -624,9 +628,8 @@ TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
         ASSERT_TRUE(WaitFor([&] { return StackIndex(Id(Win("GRAPHPANELT3"))) < 0; }));
         const Wid main = Id(Main());
         const QPoint before = Area(main).topLeft();
-        Xdo("windowmove --sync " + std::to_string(main) + " 200 1");
-        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before; }));
-        QTest::qWait(200);
+        Xdo({"windowmove", "--sync", std::to_string(main), "200", "1"});
+        ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before && Placed(Main()); }));
         const QPoint moved = Area(main).topLeft() - before;
         const QRect screen(0, 0, 1366, 768);
         auto clamped = [&](QPoint at, QSize size) {
@@ -657,20 +660,22 @@ TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
             Show(p);
             Click(Area(Id(Win(p))).center());
             ASSERT_TRUE(WaitFor([&] { return Win(p)->isActiveWindow(); })) << p;
-            Xdo("key Escape");
+            Xdo({"key", "Escape"});
             EXPECT_TRUE(WaitFor([&] { return !P(p)->shown; })) << p;
         }
         Show("CONFIGPANEL");
         ui::qt::OperatorInput::Commit(P("CONFIGPANEL")->handle,
                                       C("CONFIGPANEL", "CONFIGPANEL_CTRLCODE")->def->number, 1111);
         ui::Control* sp = C("CONFIGPANEL", "CONFIGPANEL_SETPOINT1_T1");
-        ASSERT_TRUE(WaitFor([&] { return !sp->dimmed; })) << "the control code did not unlock";
-        QTest::qWait(100);
+        ASSERT_TRUE(WaitFor([&] {
+            return !sp->dimmed &&
+                   front->Find(P("CONFIGPANEL")->handle, sp->def->number)->isEnabled();
+        })) << "the control code did not unlock";
         const QRect field = OnScreen("CONFIGPANEL", *sp->def);  // the entry, right of its label
         Click({field.right() - 40, field.center().y()});
-        Xdo("key ctrl+a");
-        Xdo("type --delay 20 123");
-        Xdo("key Escape");
+        Xdo({"key", "ctrl+a"});
+        Xdo({"type", "--delay", "20", "123"});
+        Xdo({"key", "Escape"});
         EXPECT_TRUE(WaitFor([&] { return !P("CONFIGPANEL")->shown; }));
         EXPECT_EQ(sp->real_value, 123.0);
         std::ifstream saved("Qmdll.txt");

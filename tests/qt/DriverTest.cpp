@@ -143,8 +143,8 @@ TEST_F(DriverTest, TimerRoundsFireAtTheirDueTimeAndAQuitInATickEndsTheLoop) {
 }
 
 TEST_F(DriverTest, TimersTickDuringAPopupAndItsControlCannotEnterAgain) {
-    ui::qt::QtPopups popups;
-    ui::Engine::Get().SetPopups(&popups);
+    ui::qt::QtPopups qtPopups;  // real message boxes, with their own loop
+    ui::Engine::Get().SetPopups(&qtPopups);
     const int panel = LoadText(TimerPanel(1.0, "JustCount"));
     ShowActive(panel);
     QObject owner;
@@ -166,10 +166,10 @@ TEST_F(DriverTest, TimersTickDuringAPopupAndItsControlCannotEnterAgain) {
         });
     });
     ui::RunUserInterface();
-    ui::Engine::Get().SetPopups(&this->popups);
+    ui::Engine::Get().SetPopups(&popups);
     EXPECT_EQ(entries, 1);
     EXPECT_GE(ticksInPopup, 2);
-    EXPECT_EQ(popups.Shown(), 1);
+    EXPECT_EQ(qtPopups.Shown(), 1);
 }
 
 struct WaitCase {

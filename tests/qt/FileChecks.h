@@ -5,24 +5,28 @@
 
 #include <sys/stat.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ChildProcess.h"
 
 namespace qt_testing {
 
 // Runs a tool and returns its standard output, or empty when it cannot run.
 inline std::optional<QString> Tool(const QString& program, const QStringList& args) {
-    if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    if (!testing_support::OnPath(program.toStdString())) return std::nullopt;
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    const testing_support::Finished run =
+        testing_support::Run(argv, {.errors = testing_support::Stream::Dropped});
+    if (run.status != 0) return QString();
+    return QString::fromStdString(run.output);
 }
 
 // The umask of the process, set for one test.

@@ -155,15 +155,15 @@ class KeptJobTest : public PrinterTest, public testing::WithParamInterface<KeptC
 
 TEST_P(KeptJobTest, TheMainPanelNamesTheFolderUntilALaterJobIsPrinted) {
     const FakeLp lp(dir / "bin");
-    ui::qt::QtPrinter printer(Spool());
-    printer.SetPrinterLookup([] { return QString::fromUtf8(GetParam().printer); });
+    ui::qt::QtPrinter qtPrinter(Spool());
+    qtPrinter.SetPrinterLookup([] { return QString::fromUtf8(GetParam().printer); });
     testing::internal::CaptureStderr();
-    printer.Submit(Job());
-    printer.WaitIdle(std::chrono::seconds(20));
+    qtPrinter.Submit(Job());
+    qtPrinter.WaitIdle(std::chrono::seconds(20));
     EXPECT_EQ(ui::NoticeOf(ui::Notice::Print), GetParam().notice + Spool().toStdString());
-    printer.SetPrinterLookup([] { return QStringLiteral("QmTakes"); });
-    printer.Submit(Job());
-    printer.WaitIdle(std::chrono::seconds(20));
+    qtPrinter.SetPrinterLookup([] { return QStringLiteral("QmTakes"); });
+    qtPrinter.Submit(Job());
+    qtPrinter.WaitIdle(std::chrono::seconds(20));
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ui::NoticeOf(ui::Notice::Print), "") << console;
     EXPECT_EQ(Spooled().size(), 1);  // the job not printed stays
@@ -184,12 +184,12 @@ TEST_P(FullSpoolTest, AReportThatDoesNotFitIsSaidLostAndLeavesNoFile) {
     testing_support::SmallDisk disk(dir / "disk");
     if (const std::string why = disk.Mount(); !why.empty()) GTEST_SKIP() << why;
     const QString spool = QString::fromStdString((disk.Path() / "spool").string());
-    ui::qt::QtPrinter printer(spool);
-    printer.SetPrinterLookup([] { return QString(); });
+    ui::qt::QtPrinter qtPrinter(spool);
+    qtPrinter.SetPrinterLookup([] { return QString(); });
     testing::internal::CaptureStderr();
-    printer.Submit(Job());  // the folder made, a report whole
+    qtPrinter.Submit(Job());  // the folder made, a report whole
     disk.Fill(GetParam());
-    printer.Submit(Job());
+    qtPrinter.Submit(Job());
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(QDir(spool).entryList(QDir::Files | QDir::Hidden).size(), 1) << console;
     EXPECT_NE(console.find("cannot be written (No space left on device)"), std::string::npos)
@@ -201,7 +201,7 @@ TEST_P(FullSpoolTest, AReportThatDoesNotFitIsSaidLostAndLeavesNoFile) {
                                                    " (No space left on device)");
     disk.Free();
     testing::internal::CaptureStderr();
-    printer.Submit(Job());
+    qtPrinter.Submit(Job());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(QDir(spool).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_EQ(ui::NoticeOf(ui::Notice::Print),
@@ -212,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Room, FullSpoolTest, testing::Values(0, 4096),
                          [](const auto& test) { return "Bytes" + std::to_string(test.param); });
 
 TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWhere) {
-    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
-    printer.SetPrinterLookup([] { return QString(); });
+    ui::qt::QtPrinter qtPrinter(QString::fromStdString((dir / "spool").string()));
+    qtPrinter.SetPrinterLookup([] { return QString(); });
     testing::internal::CaptureStderr();
-    printer.Submit(Job());
+    qtPrinter.Submit(Job());
     const std::string console = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Spooled().size(), 1);
     const QString pdf = QString::fromStdString((dir / "spool").string()) + "/" + Spooled().front();
@@ -229,11 +229,11 @@ TEST_F(PrinterTest, WithNoPrinterTheJobIsKeptInTheSpoolFolderAndTheConsoleSaysWh
 }
 
 TEST_F(PrinterTest, TheSpoolFolderAndItsReportsAreNotTheOthersToChangeOrRead) {
-    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
-    printer.SetPrinterLookup([] { return QString(); });
+    ui::qt::QtPrinter qtPrinter(QString::fromStdString((dir / "spool").string()));
+    qtPrinter.SetPrinterLookup([] { return QString(); });
     const Umask open(0);
     testing::internal::CaptureStderr();
-    printer.Submit(Job());
+    qtPrinter.Submit(Job());
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(Spooled().size(), 1);
     EXPECT_EQ(Mode(dir / "spool") & S_IWOTH, 0u) << std::oct << Mode(dir / "spool");
@@ -242,16 +242,16 @@ TEST_F(PrinterTest, TheSpoolFolderAndItsReportsAreNotTheOthersToChangeOrRead) {
 }
 
 TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallingTheLoop) {
-    ui::qt::QtPrinter printer(QString::fromStdString((dir / "spool").string()));
-    printer.SetPrinterLookup([] { return QStringLiteral("QmNoSuchPrinter"); });
+    ui::qt::QtPrinter qtPrinter(QString::fromStdString((dir / "spool").string()));
+    qtPrinter.SetPrinterLookup([] { return QStringLiteral("QmNoSuchPrinter"); });
     testing::internal::CaptureStderr();
     QElapsedTimer took;
     took.start();
-    printer.Submit(Job());
+    qtPrinter.Submit(Job());
     EXPECT_LT(took.elapsed(), 2000);  // handed over, not waited for
-    printer.WaitIdle(std::chrono::seconds(20));
+    qtPrinter.WaitIdle(std::chrono::seconds(20));
     const std::string console = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printer.Pending(), 0);
+    EXPECT_EQ(qtPrinter.Pending(), 0);
     EXPECT_NE(console.find("could not be printed on QmNoSuchPrinter"), std::string::npos)
         << console;
     EXPECT_EQ(Spooled().size(), 1);

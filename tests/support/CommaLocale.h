@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "tests/support/ChildProcess.h"
 
 namespace testing_support {
 
@@ -21,8 +24,10 @@ public:
             if (Use(name)) return;
         std::filesystem::create_directories(folder_);
         const std::string built = folder_ / "de_DE.UTF-8";
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == -1) return;
+        if (!Run({"localedef", "-i", "de_DE", "-f", "UTF-8", built},
+                 {.output = Stream::Dropped, .errors = Stream::Dropped}, std::chrono::minutes(2))
+                 .status)
+            return;
         ::setenv("LOCPATH", folder_.c_str(), 1);
         Use("de_DE.UTF-8");
     }
