@@ -123,53 +123,85 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedLinkSettings,
     ::testing::Values(
         Damaged{"bad_toml", "link = \"modbus\n", "Qmlink.toml:1:"},
-        Damaged{"no_link", "[modbus]\nhost = \"h\"\n", "link is missing"},
-        Damaged{"unknown_link", "link = \"serial\"\n", "Qmlink.toml:1: link must be"},
-        Damaged{"no_modbus_table", "link = \"modbus\"\n", "[modbus] is missing"},
-        Damaged{"no_host", "link = \"modbus\"\n[modbus]\nport = 502\n", "modbus.host is missing"},
+        Damaged{"no_link", "[modbus]\nhost = \"h\"\n", "Qmlink.toml:1:1: missing field 'link'"},
+        Damaged{"unknown_link", "link = \"serial\"\n", "Qmlink.toml:1:8: 'link' must be"},
+        Damaged{"no_modbus_table", "link = \"modbus\"\n", "Qmlink.toml:1:8: [modbus] is missing"},
+        Damaged{"no_host", "link = \"modbus\"\n[modbus]\nport = 502\n",
+                "Qmlink.toml:2:1: missing field 'modbus.host'"},
         Damaged{"unknown_key", "link = \"modbus\"\n[modbus]\nhots = \"h\"\n",
-                "Qmlink.toml:3: unknown key \"hots\""},
+                "Qmlink.toml:3:1: unknown key 'modbus.hots'"},
         Damaged{"port_range", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nport = 70000\n",
-                "Qmlink.toml:4: modbus.port must be from 1 to 65535"},
+                "Qmlink.toml:4:8: 'modbus.port' must be from 1 to 65535"},
         Damaged{"port_text", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nport = \"502\"\n",
-                "modbus.port must be a whole number"},
+                "'modbus.port' must be an integer"},
         Damaged{"reserved_unit", "link = \"modbus\"\n[modbus]\nhost = \"h\"\nunit_id = 250\n",
-                "unit_id must be from 0 to 247, or 255"},
+                "'modbus.unit_id' must be from 0 to 247, or 255"},
         Damaged{"delays_reversed",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\nreconnect_delay_min_ms = 900\n"
                 "reconnect_delay_max_ms = 100\n",
-                "less than reconnect_delay_min_ms"},
+                "'modbus.reconnect_delay_max_ms' is less than 'modbus.reconnect_delay_min_ms'"},
         Damaged{"zero_poll", "link = \"modbus\"\n[modbus]\nhost = \"h\"\npoll_period_ms = 0\n",
-                "poll_period_ms must be from 10"},
+                "'modbus.poll_period_ms' must be from 10"},
         Damaged{"ride_through_negative",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\nride_through_ms = -1\n",
-                "Qmlink.toml:4: modbus.ride_through_ms must be from 0 to 3600000, not -1"},
+                "Qmlink.toml:4:19: 'modbus.ride_through_ms' must be from 0 to 3600000, not -1"},
         Damaged{"coil_table",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = \"coil\"\n",
-                "Qmlink.toml:5: modbus.readings.table must be"},
+                "Qmlink.toml:5:9: 'modbus.readings.table' must be \"input\" or \"holding\""},
         Damaged{"zero_scale",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\nscale = 0\n",
-                "modbus.outputs.scale must be a finite number other than 0"},
+                "'modbus.outputs.scale' must be a finite number other than 0"},
         Damaged{"outputs_not_writable",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\ntable = \"input\"\n",
-                "unknown key \"table\""},
+                "unknown key 'modbus.outputs.table'"},
         Damaged{"address_past_end",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\naddress = 65530\n",
-                "modbus.readings.address must be from 0 to 65524"},
+                "'modbus.readings.address' must be from 0 to 65524"},
         Damaged{
             "range_reversed",
             "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\nmin = 50\nmax = 50\n",
-            "Qmlink.toml:6: modbus.readings.max must be more than modbus.readings.min"},
+            "Qmlink.toml:6:7: 'modbus.readings.max' must be more than 'modbus.readings.min'"},
         Damaged{
             "fault_code_range",
             "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\nfault_code = 65536\n",
-            "modbus.readings.fault_code must be from 0 to 65535"},
+            "'modbus.readings.fault_code' must be from 0 to 65535"},
         Damaged{"outputs_no_range",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\nmax = 100\n",
-                "unknown key \"max\""},
+                "unknown key 'modbus.outputs.max'"},
         Damaged{"both_kinds", "link = \"simulated\"\n[modbus]\nhost = \"h\"\n",
-                "[modbus] given, but link is \"simulated\""}),
+                "[modbus] given, but 'link' is \"simulated\""}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The check goes on past a fault; a check across fields is left out when one of
+// them is at fault (here the least reconnect delay, whose default the cap is below).
+TEST(LinkSettings, EveryFaultIsReportedInFileOrderAtItsLineAndColumn) {
+    const auto r = ParseLinkSettings(R"(link = "modbus"
+hots = 1
+[modbus]
+host = ""
+port = "502"
+reconnect_delay_min_ms = 5
+reconnect_delay_max_ms = 100
+[modbus.heartbeat]
+adress = 9
+[modbus.readings]
+scale = 0
+min = "low"
+max = 50
+)",
+                                     "Qmlink.toml");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(
+        r.error().message,
+        "Qmlink.toml:2:1: unknown key 'hots'\n"
+        "Qmlink.toml:4:8: 'modbus.host' is empty\n"
+        "Qmlink.toml:5:8: 'modbus.port' must be an integer\n"
+        "Qmlink.toml:6:26: 'modbus.reconnect_delay_min_ms' must be from 10 to 3600000, not 5\n"
+        "Qmlink.toml:8:1: missing field 'modbus.heartbeat.address'\n"
+        "Qmlink.toml:9:1: unknown key 'modbus.heartbeat.adress'\n"
+        "Qmlink.toml:11:9: 'modbus.readings.scale' must be a finite number other than 0\n"
+        "Qmlink.toml:12:7: 'modbus.readings.min' must be a number");
+}
 
 // Only no file at all means the simulated plant: a link to a share that is not
 // mounted, or any other file that cannot be read, means no plant.
@@ -215,22 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
     Heartbeat, DamagedLinkSettings,
     ::testing::Values(
         Damaged{"no_address", "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\n",
-                "modbus.heartbeat.address is missing"},
+                "Qmlink.toml:4:1: missing field 'modbus.heartbeat.address'"},
         Damaged{"unknown_key",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\nadress = 9\n",
-                "Qmlink.toml:5: unknown key \"adress\""},
+                "Qmlink.toml:5:1: unknown key 'modbus.heartbeat.adress'"},
         Damaged{"past_the_end",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.heartbeat]\naddress = 65536\n",
-                "modbus.heartbeat.address must be from 0 to 65535"},
-        Damaged{
-            "an_output",
-            "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\naddress = 10\n"
-            "[modbus.heartbeat]\naddress = 15\n",
-            "Qmlink.toml:7: modbus.heartbeat.address 15 is one of the outputs' registers 10..15"},
+                "'modbus.heartbeat.address' must be from 0 to 65535"},
+        Damaged{"an_output",
+                "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.outputs]\naddress = 10\n"
+                "[modbus.heartbeat]\naddress = 15\n",
+                "Qmlink.toml:7:11: 'modbus.heartbeat.address' 15 is one of the outputs' registers "
+                "10..15"},
         Damaged{"a_reading",
                 "link = \"modbus\"\n[modbus]\nhost = \"h\"\n[modbus.readings]\ntable = "
                 "\"holding\"\naddress = 100\n[modbus.heartbeat]\naddress = 100\n",
-                "modbus.heartbeat.address 100 is one of the readings' registers 100..111"}),
+                "'modbus.heartbeat.address' 100 is one of the readings' registers 100..111"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct Bounds {
@@ -269,19 +301,25 @@ INSTANTIATE_TEST_SUITE_P(
         Bounds{"min_alone", "min = 32\n", nullptr, 32.0, 1000.0},
         Bounds{"the_whole_range", "min = -100\nmax = 1000\n", nullptr, -100.0, 1000.0},
         Bounds{"min_above", "min = 1200\n",
-               "Qmlink.toml:5: modbus.readings.min must be from -100 to 1000, the raw-reading "
+               "Qmlink.toml:5:7: 'modbus.readings.min' must be from -100 to 1000, the raw-reading "
                "control's range, not 1200",
                0.0, 0.0},
         Bounds{"max_below", "table = \"input\"\nmax = -100.5\n",
-               "Qmlink.toml:6: modbus.readings.max must be from -100 to 1000, the raw-reading "
+               "Qmlink.toml:6:7: 'modbus.readings.max' must be from -100 to 1000, the raw-reading "
                "control's range, not -100.5",
                0.0, 0.0},
         Bounds{"min_at_the_top", "min = 1000\n",
-               "Qmlink.toml:5: modbus.readings.min must be less than 1000, the raw-reading "
+               "Qmlink.toml:5:7: 'modbus.readings.min' must be less than 1000, the raw-reading "
                "control's max",
                0.0, 0.0},
+        Bounds{"both_outside", "max = 2000\nmin = 1200\n",
+               "Qmlink.toml:5:7: 'modbus.readings.max' must be from -100 to 1000, the raw-reading "
+               "control's range, not 2000\n"
+               "Qmlink.toml:6:7: 'modbus.readings.min' must be from -100 to 1000, the raw-reading "
+               "control's range, not 1200",
+               0.0, 0.0},
         Bounds{"max_at_the_bottom", "max = -100\n",
-               "Qmlink.toml:5: modbus.readings.max must be more than -100, the raw-reading "
+               "Qmlink.toml:5:7: 'modbus.readings.max' must be more than -100, the raw-reading "
                "control's min",
                0.0, 0.0}),
     [](const auto& test) { return std::string(test.param.name); });
