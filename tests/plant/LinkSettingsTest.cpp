@@ -8,6 +8,7 @@
 
 #include "plant/LinkSettings.h"
 #include "tests/support/OddFiles.h"
+#include "tests/support/TomlBuilder.h"
 
 namespace {
 
@@ -15,33 +16,44 @@ using plant::LinkSettings;
 using plant::ModbusSettings;
 using plant::ParseLinkSettings;
 
+using testing_support::TomlBuilder;
+
+// Sound settings that link to the Modbus plant at "plc"; the keys set next go to [modbus].
+TomlBuilder& ModbusAtPlc(TomlBuilder& toml) {
+    return toml.Set("link", "modbus").Table("modbus").Set("host", "plc");
+}
+
+ui::Result<LinkSettings> Parse(const TomlBuilder& toml) {
+    return ParseLinkSettings(toml.Text(), "Qmlink.toml");
+}
+
 TEST(LinkSettings, AFullModbusFileIsReadWhole) {
-    const auto r = ParseLinkSettings(R"(link = "modbus"
-[modbus]
-host = "10.1.2.3"
-port = 1502
-unit_id = 17
-poll_period_ms = 250
-connect_timeout_ms = 1500
-response_timeout_ms = 700
-reconnect_delay_min_ms = 200
-reconnect_delay_max_ms = 5000
-ride_through_ms = 30000
-[modbus.readings]
-table = "holding"
-address = 100
-scale = 0.01
-offset = -40.0
-signed = false
-min = 32
-max = 250.5
-fault_code = 0xFFFF
-[modbus.outputs]
-address = 200
-scale = 1
-signed = true
-)",
-                                     "Qmlink.toml");
+    TomlBuilder toml;
+    toml.Set("link", "modbus")
+        .Table("modbus")
+        .Set("host", "10.1.2.3")
+        .Set("port", 1502)
+        .Set("unit_id", 17)
+        .Set("poll_period_ms", 250)
+        .Set("connect_timeout_ms", 1500)
+        .Set("response_timeout_ms", 700)
+        .Set("reconnect_delay_min_ms", 200)
+        .Set("reconnect_delay_max_ms", 5000)
+        .Set("ride_through_ms", 30000)
+        .Table("modbus.readings")
+        .Set("table", "holding")
+        .Set("address", 100)
+        .Set("scale", 0.01)
+        .Set("offset", -40.0)
+        .Set("signed", false)
+        .Set("min", 32)
+        .Set("max", 250.5)
+        .Set("fault_code", 0xFFFF)
+        .Table("modbus.outputs")
+        .Set("address", 200)
+        .Set("scale", 1)
+        .Set("signed", true);
+    const auto r = Parse(toml);
     ASSERT_TRUE(r) << r.error().message;
     const auto& m = std::get<ModbusSettings>(r.value().link);
     EXPECT_EQ(m.host, "10.1.2.3");
@@ -68,7 +80,8 @@ signed = true
 }
 
 TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
-    const auto r = ParseLinkSettings("link = \"modbus\"\n[modbus]\nhost = \"plc\"\n", "f");
+    TomlBuilder toml;
+    const auto r = Parse(ModbusAtPlc(toml));
     ASSERT_TRUE(r) << r.error().message;
     const auto& m = std::get<ModbusSettings>(r.value().link);
     EXPECT_EQ(m.port, 502);
@@ -90,8 +103,8 @@ TEST(LinkSettings, AHostAloneTakesTheDocumentedMap) {
 
 // A least wait above the default cap is no fault: the cap rises to it.
 TEST(LinkSettings, ALongLeastReconnectDelayRaisesTheDefaultCap) {
-    const auto r = ParseLinkSettings(
-        "link = \"modbus\"\n[modbus]\nhost = \"plc\"\nreconnect_delay_min_ms = 5000\n", "f");
+    TomlBuilder toml;
+    const auto r = Parse(ModbusAtPlc(toml).Set("reconnect_delay_min_ms", 5000));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(std::get<ModbusSettings>(r.value().link).reconnect_delay_max.count(), 5000);
 }
@@ -100,7 +113,8 @@ TEST(LinkSettings, NoFileMeansTheSimulatedPlant) {
     const auto r = plant::LoadLinkSettings("/nonexistent-folder-of-quelmara/Qmlink.toml");
     ASSERT_TRUE(r);
     EXPECT_EQ(std::get<plant::SimulatedSettings>(r.value().link).seed, 1u);
-    const auto seeded = ParseLinkSettings("link = \"simulated\"\n[simulated]\nseed = 99\n", "f");
+    TomlBuilder toml;
+    const auto seeded = Parse(toml.Set("link", "simulated").Table("simulated").Set("seed", 99));
     ASSERT_TRUE(seeded);
     EXPECT_EQ(std::get<plant::SimulatedSettings>(seeded.value().link).seed, 99u);
 }
@@ -234,11 +248,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UnusableLinkSettings,
                          [](const auto& test) { return testing_support::OddFileName(test.param); });
 
 TEST(LinkSettings, AHeartbeatIsAHoldingRegisterOfItsOwn) {
-    const auto none = ParseLinkSettings("link = \"modbus\"\n[modbus]\nhost = \"plc\"\n", "f");
+    TomlBuilder toml;
+    const auto none = Parse(ModbusAtPlc(toml));
     ASSERT_TRUE(none);
     EXPECT_FALSE(std::get<ModbusSettings>(none.value().link).heartbeat);
-    const auto r = ParseLinkSettings(
-        "link = \"modbus\"\n[modbus]\nhost = \"plc\"\n[modbus.heartbeat]\naddress = 6\n", "f");
+    const auto r = Parse(toml.Table("modbus.heartbeat").Set("address", 6));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(std::get<ModbusSettings>(r.value().link).heartbeat, 6);
 }

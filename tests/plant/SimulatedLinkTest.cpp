@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "LinkPanels.h"
 #include "plant/PlantLink.h"
 #include "plant/SimulatedBackend.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 
 namespace {
 
@@ -124,15 +126,20 @@ TEST_F(SimulatedLink, StopsFollowingTheTicksWhenStopped) {
 
 struct WorkingDirectory {
     const char* name;
-    const char* file;  // nullptr: no settings file
-    const char* line;  // the start of the status line
+    std::optional<std::string> file;  // none: no settings file
+    const char* line;                 // the start of the status line
 };
+
+std::string SimulatedPlantFile(int seed) {
+    testing_support::TomlBuilder toml;
+    return toml.Set("link", "simulated").Table("simulated").Set("seed", seed).Text();
+}
 
 class EntryPoints : public SimulatedLink, public ::testing::WithParamInterface<WorkingDirectory> {};
 
 // The program's entry points read the settings file of the working directory.
 TEST_P(EntryPoints, ChooseTheLinkFromTheWorkingDirectory) {
-    if (GetParam().file != nullptr) WriteFile(plant::kLinkSettingsFile, GetParam().file);
+    if (GetParam().file) WriteFile(plant::kLinkSettingsFile, *GetParam().file);
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     plant::StartPlantLink();
@@ -148,9 +155,8 @@ TEST_P(EntryPoints, ChooseTheLinkFromTheWorkingDirectory) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EntryPoints,
     ::testing::Values(
-        WorkingDirectory{"no_file", nullptr, "Plant link: simulated plant (seed 1)"},
-        WorkingDirectory{"seeded", "link = \"simulated\"\n[simulated]\nseed = 3\n",
-                         "Plant link: simulated plant (seed 3)"},
+        WorkingDirectory{"no_file", std::nullopt, "Plant link: simulated plant (seed 1)"},
+        WorkingDirectory{"seeded", SimulatedPlantFile(3), "Plant link: simulated plant (seed 3)"},
         WorkingDirectory{"damaged", "link = \"modbus\"\n[modbus]\nhost = 5\n",
                          "Plant link DOWN since (Qmlink.toml:3:8: 'modbus.host' must be a text; "
                          "no plant is linked)"},
