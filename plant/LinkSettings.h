@@ -19,6 +19,12 @@ namespace plant {
 // Looked for in the working directory.
 inline constexpr const char* kLinkSettingsFile = "Qmlink.toml";
 
+// Where a value stands in the settings file, for a fault found only once the
+// panels are loaded.
+struct SettingPlace {
+    std::uint32_t line = 0, column = 0;
+};
+
 struct SimulatedSettings {
     std::uint64_t seed = 1;
 };
@@ -33,9 +39,9 @@ struct ModbusSettings {
     // raw-reading control's range) and when its count is not the fault code.
     std::optional<double> reading_min;
     std::optional<double> reading_max;
-    // Where the file gives each bound, to begin its errors ("Qmlink.toml:6: modbus.readings.min").
-    std::string reading_min_at = "modbus.readings.min";
-    std::string reading_max_at = "modbus.readings.max";
+    // The file and where it gives each bound, for the faults that ReadingRange finds.
+    std::string source;
+    SettingPlace reading_min_at, reading_max_at;
     std::uint16_t fault_code = 0x8000;
     std::chrono::milliseconds poll_period{500};
     std::chrono::milliseconds connect_timeout{2000};
@@ -63,7 +69,8 @@ struct LinkSettings {
 // bound outside the control's range, or a range left empty, is a fault of the file.
 ui::Result<ReadingLimits> ReadingRange(const ModbusSettings& settings, const ReadingLimits& raw);
 
-// `source` names the text in error messages ("Qmlink.toml:4: ...").
+// `source` names the text in error messages, which name every fault found, one
+// a line, each as "Qmlink.toml:LINE:COLUMN: fault".
 ui::Result<LinkSettings> ParseLinkSettings(std::string_view text, const std::string& source);
 // A missing file means the simulated plant; a file that cannot be read or
 // parsed, or that holds anything unknown or out of range, is an error.

@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 #include <set>
-#include <span>
 
 #include "ui/DataFile.h"
+#include "ui/TomlFields.h"
 
 namespace ui {
 namespace {
@@ -55,15 +55,10 @@ const std::vector<KindInfo>& Kinds() {
 constexpr std::array<std::string_view, 11> kCommonKeys = {"constant", "number", "kind",    "type",
                                                           "label",    "x",      "y",       "width",
                                                           "height",   "dimmed", "callback"};
+constexpr std::array<std::string_view, 2> kTopKeys = {"format", "panel"};
 constexpr std::array<std::string_view, 14> kPanelKeys = {
     "constant", "resource", "title", "width", "height",         "close_callback", "control",
     "x",        "y",        "color", "modal", "default_button", "alert",          "title_bar"};
-
-struct Fault {
-    toml::source_position at;
-    std::string text;
-};
-using Faults = std::vector<Fault>;
 
 bool IsIdentifier(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -79,125 +74,17 @@ bool IsColor(std::string_view s) {
            });
 }
 
-toml::source_position Where(const toml::node& n) { return n.source().begin; }
-constexpr toml::source_position kFirstLine{1, 1};
-
-// "FILE:LINE:COLUMN: ", the start of every message.
-std::string At(const std::string& path, const toml::source_position& at) {
-    return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
-}
-int LineOf(const toml::node& n) { return static_cast<int>(Where(n).line); }
-
-// Reads the fields of one table, adding every fault to `faults`.
-class Reader {
-public:
-    Reader(const toml::table& t, std::string_view what, Faults& faults)
-        : table_(t), what_(what), faults_(faults), first_(faults.size()) {}
-
-    int Line() const { return LineOf(table_); }
-    // Whether this table has a fault so far.
-    bool Failed() const { return faults_.size() > first_; }
-
-    void Keys(std::initializer_list<std::span<const std::string_view>> allowed) {
-        for (auto&& [key, node] : table_) {
-            bool ok = false;
-            for (auto list : allowed)
-                ok = ok || std::find(list.begin(), list.end(), key.str()) != list.end();
-            if (!ok)
-                Fail(key.source().begin,
-                     "unknown key '" + std::string(key.str()) + "' in " + what_);
-        }
-    }
-
-    std::string Text(std::string_view key, bool required, std::string fallback = {}) {
-        const toml::node* n = table_.get(key);
-        if (n == nullptr) {
-            if (required) Missing(key);
-            return fallback;
-        }
-        if (auto v = n->value<std::string>()) return *v;
-        Fail(*n, "'" + std::string(key) + "' must be a text");
-        return fallback;
-    }
-
-    long long Int(std::string_view key, bool required, long long fallback = 0) {
-        const toml::node* n = table_.get(key);
-        if (n == nullptr) {
-            if (required) Missing(key);
-            return fallback;
-        }
-        if (n->is_integer()) return n->as_integer()->get();
-        Fail(*n, "'" + std::string(key) + "' must be an integer");
-        return fallback;
-    }
-
-    std::optional<double> Real(std::string_view key) {
-        const toml::node* n = table_.get(key);
-        if (n == nullptr) return std::nullopt;
-        if (n->is_integer()) return static_cast<double>(n->as_integer()->get());
-        if (n->is_floating_point()) return n->as_floating_point()->get();
-        Fail(*n, "'" + std::string(key) + "' must be a number");
-        return std::nullopt;
-    }
-
-    bool Bool(std::string_view key, bool fallback) {
-        const toml::node* n = table_.get(key);
-        if (n == nullptr) return fallback;
-        if (n->is_boolean()) return n->as_boolean()->get();
-        Fail(*n, "'" + std::string(key) + "' must be true or false");
-        return fallback;
-    }
-
-    template <typename T>
-    std::vector<T> List(std::string_view key) {
-        std::vector<T> out;
-        const toml::node* n = table_.get(key);
-        if (n == nullptr) return out;
-        const toml::array* a = n->as_array();
-        if (a == nullptr) {
-            Fail(*n, "'" + std::string(key) + "' must be an array");
-            return out;
-        }
-        for (const toml::node& e : *a) {
-            if (auto v = e.value<T>()) {
-                out.push_back(*v);
-            } else {
-                Fail(e, "wrong element type in '" + std::string(key) + "'");
-                break;
-            }
-        }
-        return out;
-    }
-
-    void Fail(const toml::source_position& at, std::string text) {
-        faults_.push_back(Fault{at, std::move(text)});
-    }
-    void Fail(const toml::node& at, std::string text) { Fail(Where(at), std::move(text)); }
-    // A fault of the table as a whole.
-    void Fail(std::string text) { Fail(table_, std::move(text)); }
-
-private:
-    void Missing(std::string_view key) {
-        Fail("missing field '" + std::string(key) + "' in " + what_);
-    }
-
-    const toml::table& table_;
-    std::string what_;
-    Faults& faults_;
-    std::size_t first_;
-};
-
 // Returns false when the control cannot be told apart from others (no name,
 // number, kind or type): then its number and callback are not checked.
-bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
-    Reader r(t, "control", faults);
+bool ReadControl(const toml::table& t, ControlDef& c, TomlFaults& faults) {
+    TomlFields r(t, faults, "control");
     c.line = r.Line();
-    c.constant = r.Text("constant", true);
+    c.constant = r.Text("constant", true).value_or("");
     if (r.Failed()) return false;
     if (!IsIdentifier(c.constant)) r.Fail("constant '" + c.constant + "' is not a name");
-    c.number = static_cast<int>(r.Int("number", true));
-    const std::string kind = r.Text("kind", true);
-    const std::string type = r.Text("type", true);
+    c.number = static_cast<int>(r.Int("number", true).value_or(0));
+    const std::string kind = r.Text("kind", true).value_or("");
+    const std::string type = r.Text("type", true).value_or("");
     if (r.Failed()) return false;
 
     const auto& kinds = Kinds();
@@ -225,15 +112,14 @@ bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
         return false;
     }
 
-    r.Keys({std::span<const std::string_view>(kCommonKeys),
-            std::span<const std::string_view>(info->keys)});
-    c.label = r.Text("label", false);
-    c.x = static_cast<int>(r.Int("x", true));
-    c.y = static_cast<int>(r.Int("y", true));
-    c.width = static_cast<int>(r.Int("width", true));
-    c.height = static_cast<int>(r.Int("height", true));
-    c.dimmed = r.Bool("dimmed", false);
-    c.callback = r.Text("callback", false);
+    r.Keys({kCommonKeys, info->keys});
+    c.label = r.Text("label").value_or("");
+    c.x = static_cast<int>(r.Int("x", true).value_or(0));
+    c.y = static_cast<int>(r.Int("y", true).value_or(0));
+    c.width = static_cast<int>(r.Int("width", true).value_or(0));
+    c.height = static_cast<int>(r.Int("height", true).value_or(0));
+    c.dimmed = r.Bool("dimmed").value_or(false);
+    c.callback = r.Text("callback").value_or("");
     if (!c.callback.empty() && !info->callback_allowed)
         r.Fail("a " + kind + " takes no callback (" + c.constant + ")");
     if (c.callback.empty() && info->callback_required)
@@ -245,28 +131,28 @@ bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
             c.min = r.Real("min");
             c.max = r.Real("max");
             c.step = r.Real("step").value_or(1.0);
-            c.precision = static_cast<int>(r.Int("precision", false, 1));
-            c.indicator = r.Bool("indicator", false);
-            c.secret = r.Bool("secret", false);
+            c.precision = static_cast<int>(r.Int("precision").value_or(1));
+            c.indicator = r.Bool("indicator").value_or(false);
+            c.secret = r.Bool("secret").value_or(false);
             if (c.min && c.max && *c.min > *c.max) r.Fail("min above max in " + c.constant);
             break;
         case ControlKind::Switch:
             c.number_value = r.Real("value").value_or(0.0);
-            c.on_text = r.Text("on_text", false, "ON");
-            c.off_text = r.Text("off_text", false, "OFF");
+            c.on_text = r.Text("on_text").value_or("ON");
+            c.off_text = r.Text("off_text").value_or("OFF");
             break;
         case ControlKind::Led:
             c.number_value = r.Real("value").value_or(0.0);
-            c.color = r.Text("color", false, "green");
+            c.color = r.Text("color").value_or("green");
             if (c.color != "green" && c.color != "red" && c.color != "amber" && c.color != "blue")
                 r.Fail("unknown color '" + c.color + "' of " + c.constant);
             break;
         case ControlKind::Text:
-            c.text_value = r.Text("value", false);
+            c.text_value = r.Text("value").value_or("");
             break;
         case ControlKind::Table:
-            c.rows = static_cast<int>(r.Int("rows", true));
-            c.columns = static_cast<int>(r.Int("columns", true));
+            c.rows = static_cast<int>(r.Int("rows", true).value_or(0));
+            c.columns = static_cast<int>(r.Int("columns", true).value_or(0));
             c.column_titles = r.List<std::string>("column_titles");
             for (long long w : r.List<int64_t>("column_widths"))
                 c.column_widths.push_back(static_cast<int>(w));
@@ -274,20 +160,20 @@ bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
                 r.Fail("table size out of range in " + c.constant);
             break;
         case ControlKind::StripChart:
-            c.traces = static_cast<int>(r.Int("traces", true));
+            c.traces = static_cast<int>(r.Int("traces", true).value_or(0));
             c.trace_names = r.List<std::string>("trace_names");
             c.trace_colors = r.List<std::string>("trace_colors");
             c.ymin = r.Real("ymin").value_or(0.0);
             c.ymax = r.Real("ymax").value_or(100.0);
-            c.points_per_screen = static_cast<int>(r.Int("points_per_screen", false, 600));
-            c.history = static_cast<int>(r.Int("history", false, 3600));
+            c.points_per_screen = static_cast<int>(r.Int("points_per_screen").value_or(600));
+            c.history = static_cast<int>(r.Int("history").value_or(3600));
             if (!r.Failed() &&
                 (c.traces < 1 || c.traces > 64 || c.history < 1 || c.history > 1'000'000))
                 r.Fail("strip chart size out of range in " + c.constant);
             break;
         case ControlKind::Timer:
             c.interval = r.Real("interval").value_or(1.0);
-            c.enabled = r.Bool("enabled", true);
+            c.enabled = r.Bool("enabled").value_or(true);
             break;
         default:
             break;
@@ -298,25 +184,25 @@ bool ReadControl(const toml::table& t, ControlDef& c, Faults& faults) {
 // Returns false when the panel has a fault of its own, not of a control.
 // `constants` takes the names of the panel and its controls.
 bool ReadPanel(const toml::table& t, PanelDef& p, const CallbackKnown& known,
-               std::set<std::string>& constants, Faults& faults) {
-    Reader r(t, "panel", faults);
+               std::set<std::string>& constants, TomlFaults& faults) {
+    TomlFields r(t, faults, "panel");
     p.line = r.Line();
-    r.Keys({std::span<const std::string_view>(kPanelKeys)});
-    p.constant = r.Text("constant", true);
-    p.resource = static_cast<int>(r.Int("resource", true));
-    p.title = r.Text("title", true);
-    p.width = static_cast<int>(r.Int("width", true));
-    p.height = static_cast<int>(r.Int("height", true));
-    p.close_callback = r.Text("close_callback", false);
+    r.Keys({kPanelKeys});
+    p.constant = r.Text("constant", true).value_or("");
+    p.resource = static_cast<int>(r.Int("resource", true).value_or(0));
+    p.title = r.Text("title", true).value_or("");
+    p.width = static_cast<int>(r.Int("width", true).value_or(0));
+    p.height = static_cast<int>(r.Int("height", true).value_or(0));
+    p.close_callback = r.Text("close_callback").value_or("");
     if (t.get("x") != nullptr || t.get("y") != nullptr) {
-        p.x = static_cast<int>(r.Int("x", true));
-        p.y = static_cast<int>(r.Int("y", true));
+        p.x = static_cast<int>(r.Int("x", true).value_or(0));
+        p.y = static_cast<int>(r.Int("y", true).value_or(0));
     }
-    p.color = r.Text("color", false);
-    p.modal = r.Bool("modal", false);
-    p.alert = r.Bool("alert", false);
-    p.title_bar = r.Bool("title_bar", true);
-    const std::string defaultButton = r.Text("default_button", false);
+    p.color = r.Text("color").value_or("");
+    p.modal = r.Bool("modal").value_or(false);
+    p.alert = r.Bool("alert").value_or(false);
+    p.title_bar = r.Bool("title_bar").value_or(true);
+    const std::string defaultButton = r.Text("default_button").value_or("");
     if (!p.color.empty() && !IsColor(p.color))
         r.Fail("unknown color '" + p.color + "' of " + p.constant);
     if (t["constant"].is_string() && !IsIdentifier(p.constant))
@@ -390,25 +276,18 @@ const PanelDef* PanelFileDef::FindPanel(int resource) const {
 Result<PanelFileDef> ReadPanelFile(const std::string& path, const CallbackKnown& known) {
     const Result<std::string> text = ReadDataFile(path, kPanelFileLimit);
     if (!text) return Error{path + ": " + text.error().message};
-    toml::table doc;
-    try {
-        doc = toml::parse(text.value(), path);
-    } catch (const toml::parse_error& e) {
-        return Error{At(path, e.source().begin) + std::string(e.description())};
-    }
-    Faults faults;
-    Reader top(doc, "the file", faults);
-    for (auto&& [key, node] : doc)
-        if (key.str() != "format" && key.str() != "panel")
-            top.Fail(key.source().begin, "unknown key '" + std::string(key.str()) + "'");
+    const Result<toml::table> parsed = ParseToml(text.value(), path);
+    if (!parsed) return parsed.error();
+    const toml::table& doc = parsed.value();
+    TomlFaults faults(path);
+    TomlFields top(doc, faults);
+    top.Keys({kTopKeys});
     const toml::node* format = doc.get("format");
     if (format == nullptr || !format->is_integer() || format->as_integer()->get() != 1)
-        faults.push_back(
-            Fault{format != nullptr ? Where(*format) : kFirstLine, "'format = 1' expected"});
+        faults.Add(format != nullptr ? *format : doc, "'format = 1' expected");
     const toml::node* panels = doc.get("panel");
     if (panels == nullptr || !panels->is_array_of_tables()) {
-        faults.push_back(
-            Fault{panels != nullptr ? Where(*panels) : kFirstLine, "no [[panel]] tables"});
+        faults.Add(panels != nullptr ? *panels : doc, "no [[panel]] tables");
         panels = nullptr;
     }
 
@@ -424,14 +303,8 @@ Result<PanelFileDef> ReadPanelFile(const std::string& path, const CallbackKnown&
             top.Fail(n, "duplicate resource number " + std::to_string(p.resource));
         file.panels.push_back(std::move(p));
     }
-    if (faults.empty()) return file;
-    std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) {
-        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-    });
-    std::string message;
-    for (const Fault& f : faults)
-        message += (message.empty() ? "" : "\n") + At(path, f.at) + f.text;
-    return Error{message};
+    if (faults.Empty()) return file;
+    return faults.ToError();
 }
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TomlBuilder.h"
 #include "ui/Engine.h"
 
 namespace plant_test {
@@ -57,33 +58,34 @@ inline int LogTick(int, int, int event, ui::CallbackData*, int, int) {
     return 0;
 }
 
-inline std::string Control(const std::string& constant, int number, const std::string& kind,
-                           const std::string& type, const std::string& extra) {
-    return "[[panel.control]]\nconstant = \"" + constant +
-           "\"\nnumber = " + std::to_string(number) + "\nkind = \"" + kind + "\"\ntype = \"" +
-           type + "\"\nx = 0\ny = 0\nwidth = 10\nheight = 10\n" + extra + "\n";
-}
-
 // The panel file's text; without the status line when `withStatusLine` is false.
 inline std::string LinkPanelFile(bool withStatusLine) {
-    std::string t =
-        "format = 1\n\n[[panel]]\nconstant = \"MAINPANEL\"\nresource = 1\n"
-        "title = \"Main\"\nwidth = 400\nheight = 300\n\n";
-    t += Control("MAINPANEL_TICK", 1, "timer", "none",
-                 "interval = 1.0\nenabled = true\ncallback = \"PlantTestTick\"");
+    using testing_support::AddControl;
+    testing_support::TomlBuilder toml;
+    toml.Set("format", 1);
+    testing_support::AddPanel(toml, "MAINPANEL", 1, "Main", 400, 300);
+    AddControl(toml, "MAINPANEL_TICK", 1, "timer", "none", 0, 0, 10, 10)
+        .Set("interval", 1.0)
+        .Set("enabled", true)
+        .Set("callback", "PlantTestTick");
     for (int n = 1; n <= 6; ++n)
-        t += Control("MAINPANEL_OUTPUT_T" + std::to_string(n), 10 + n, "numeric", "float",
-                     "value = 0.0\nmin = 0.0\nmax = 100.0");
-    if (withStatusLine) t += Control("MAINPANEL_LINKSTATUS", 40, "text", "text", "value = \"\"");
-    t += "[[panel]]\nconstant = \"CONFIGPANEL\"\nresource = 2\ntitle = \"Config\"\n"
-         "width = 400\nheight = 300\n\n";
+        AddControl(toml, "MAINPANEL_OUTPUT_T" + std::to_string(n), 10 + n, "numeric", "float", 0, 0,
+                   10, 10)
+            .Set("value", 0.0)
+            .Set("min", 0.0)
+            .Set("max", 100.0);
+    if (withStatusLine)
+        AddControl(toml, "MAINPANEL_LINKSTATUS", 40, "text", "text", 0, 0, 10, 10).Set("value", "");
+    testing_support::AddPanel(toml, "CONFIGPANEL", 2, "Config", 400, 300);
     for (int n = 1; n <= 12; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "CONFIGPANEL_RAW_S%02d", n);
-        t += Control(name, 100 + n, "numeric", "double",
-                     "value = -1.0\nmin = -100.0\nmax = 1000.0");  // as the program's
+        AddControl(toml, name, 100 + n, "numeric", "double", 0, 0, 10, 10)
+            .Set("value", -1.0)
+            .Set("min", -100.0)
+            .Set("max", 1000.0);  // as the program's
     }
-    return t;
+    return toml.Text();
 }
 
 // Loads both panels from a file written at `path`; the handles are 1 and 2.

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "LinkPanels.h"
 #include "plant/PlantLink.h"
 #include "plant/SimulatedBackend.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 
 namespace {
 
@@ -92,9 +94,9 @@ TEST_F(SimulatedLink, TheSameSeedGivesTheSameReadingsOnTheVirtualClock) {
 }
 
 TEST_F(SimulatedLink, HasNoReadingsWhenTheSettingsAreDamaged) {
-    auto link = Start(ui::Error{"Qmlink.toml:3: unknown key \"hots\""});
+    auto link = Start(ui::Error{"Qmlink.toml:3:1: unknown key 'modbus.hots'"});
     const std::string line = "Plant link DOWN since " + StartTime() +
-                             " (Qmlink.toml:3: unknown key \"hots\"; no plant is linked)";
+                             " (Qmlink.toml:3:1: unknown key 'modbus.hots'; no plant is linked)";
     EXPECT_EQ(StatusLine(), line);
     EXPECT_EQ(console, std::vector<std::string>{line});
     Advance(30);
@@ -124,15 +126,20 @@ TEST_F(SimulatedLink, StopsFollowingTheTicksWhenStopped) {
 
 struct WorkingDirectory {
     const char* name;
-    const char* file;  // nullptr: no settings file
-    const char* line;  // the start of the status line
+    std::optional<std::string> file;  // none: no settings file
+    const char* line;                 // the start of the status line
 };
+
+std::string SimulatedPlantFile(int seed) {
+    testing_support::TomlBuilder toml;
+    return toml.Set("link", "simulated").Table("simulated").Set("seed", seed).Text();
+}
 
 class EntryPoints : public SimulatedLink, public ::testing::WithParamInterface<WorkingDirectory> {};
 
 // The program's entry points read the settings file of the working directory.
 TEST_P(EntryPoints, ChooseTheLinkFromTheWorkingDirectory) {
-    if (GetParam().file != nullptr) WriteFile(plant::kLinkSettingsFile, GetParam().file);
+    if (GetParam().file) WriteFile(plant::kLinkSettingsFile, *GetParam().file);
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     plant::StartPlantLink();
@@ -147,20 +154,19 @@ TEST_P(EntryPoints, ChooseTheLinkFromTheWorkingDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EntryPoints,
-    ::testing::Values(WorkingDirectory{"no_file", nullptr, "Plant link: simulated plant (seed 1)"},
-                      WorkingDirectory{"seeded", "link = \"simulated\"\n[simulated]\nseed = 3\n",
-                                       "Plant link: simulated plant (seed 3)"},
-                      WorkingDirectory{
-                          "damaged", "link = \"modbus\"\n[modbus]\nhost = 5\n",
-                          "Plant link DOWN since (Qmlink.toml:3: modbus.host must be a text in "
-                          "quotes; no plant is linked)"},
-                      // Known to be damaged only once the panels give the raw readings' range.
-                      WorkingDirectory{"bound_outside_the_controls_range",
-                                       "link = \"modbus\"\n[modbus]\nhost = \"127.0.0.1\"\n"
-                                       "[modbus.readings]\nmin = 1200\n",
-                                       "Plant link DOWN since (Qmlink.toml:5: modbus.readings.min "
-                                       "must be from -100 to 1000, the raw-reading control's "
-                                       "range, not 1200; no plant is linked)"}),
+    ::testing::Values(
+        WorkingDirectory{"no_file", std::nullopt, "Plant link: simulated plant (seed 1)"},
+        WorkingDirectory{"seeded", SimulatedPlantFile(3), "Plant link: simulated plant (seed 3)"},
+        WorkingDirectory{"damaged", "link = \"modbus\"\n[modbus]\nhost = 5\n",
+                         "Plant link DOWN since (Qmlink.toml:3:8: 'modbus.host' must be a text; "
+                         "no plant is linked)"},
+        // Known to be damaged only once the panels give the raw readings' range.
+        WorkingDirectory{"bound_outside_the_controls_range",
+                         "link = \"modbus\"\n[modbus]\nhost = \"127.0.0.1\"\n"
+                         "[modbus.readings]\nmin = 1200\n",
+                         "Plant link DOWN since (Qmlink.toml:5:7: 'modbus.readings.min' "
+                         "must be from -100 to 1000, the raw-reading control's "
+                         "range, not 1200; no plant is linked)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 #include "ui/Notices.h"
 #include "ui/Runtime.h"
 
@@ -8,31 +9,20 @@ namespace {
 
 using ui::Notice;
 
-const char* kPanel = R"(format = 1
-[[panel]]
-constant = "P"
-resource = 13
-title = "t"
-width = 10
-height = 10
-[[panel.control]]
-constant = "P_NOTICES"
-number = 7
-kind = "text"
-type = "text"
-x = 0
-y = 0
-width = 0
-height = 0
-value = ""
-)";
+std::string NoticePanel() {
+    testing_support::TomlBuilder toml;
+    toml.Set("format", 1);
+    testing_support::AddPanel(toml, "P", 13, "t", 10, 10);
+    testing_support::AddControl(toml, "P_NOTICES", 7, "text", "text").Set("value", "");
+    return toml.Text();
+}
 
 class NoticesTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ui::SetNoticeLine("P_NOTICES");
-        file = WriteFile("p.uir", kPanel);
+        file = WriteFile("p.uir", NoticePanel());
     }
     void TearDown() override {
         ui::SetNoticeLine("");

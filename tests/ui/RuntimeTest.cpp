@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 #include "ui/Runtime.h"
 
 namespace {
@@ -19,78 +20,22 @@ int QuitThenNote(int, int control, int event, ui::CallbackData*, int, int) {
     return 0;
 }
 
-const char* kPanel = R"(format = 1
-[[panel]]
-constant = "P"
-resource = 13
-title = "t"
-width = 10
-height = 10
-[[panel.control]]
-constant = "P_INT"
-number = 2
-kind = "numeric"
-type = "int"
-x = 0
-y = 0
-width = 0
-height = 0
-min = 0
-max = 999
-callback = "Note"
-[[panel.control]]
-constant = "P_FLOAT"
-number = 3
-kind = "numeric"
-type = "float"
-x = 0
-y = 0
-width = 0
-height = 0
-callback = "Note"
-[[panel.control]]
-constant = "P_SWITCH"
-number = 4
-kind = "switch"
-type = "int"
-x = 0
-y = 0
-width = 0
-height = 0
-callback = "Note"
-[[panel.control]]
-constant = "P_TABLE"
-number = 5
-kind = "table"
-type = "text"
-x = 0
-y = 0
-width = 0
-height = 0
-rows = 30
-columns = 13
-[[panel.control]]
-constant = "P_CHART"
-number = 6
-kind = "stripchart"
-type = "double"
-x = 0
-y = 0
-width = 0
-height = 0
-traces = 5
-history = 3
-[[panel.control]]
-constant = "P_QUIT"
-number = 7
-kind = "button"
-type = "none"
-x = 0
-y = 0
-width = 0
-height = 0
-callback = "QuitThenNote"
-)";
+std::string RuntimePanel() {
+    using testing_support::AddControl;
+    testing_support::TomlBuilder toml;
+    toml.Set("format", 1);
+    testing_support::AddPanel(toml, "P", 13, "t", 10, 10);
+    AddControl(toml, "P_INT", 2, "numeric", "int")
+        .Set("min", 0)
+        .Set("max", 999)
+        .Set("callback", "Note");
+    AddControl(toml, "P_FLOAT", 3, "numeric", "float").Set("callback", "Note");
+    AddControl(toml, "P_SWITCH", 4, "switch", "int").Set("callback", "Note");
+    AddControl(toml, "P_TABLE", 5, "table", "text").Set("rows", 30).Set("columns", 13);
+    AddControl(toml, "P_CHART", 6, "stripchart", "double").Set("traces", 5).Set("history", 3);
+    AddControl(toml, "P_QUIT", 7, "button", "none").Set("callback", "QuitThenNote");
+    return toml.Text();
+}
 
 class RuntimeTest : public testing_support::EngineFixture {
 protected:
@@ -99,7 +44,7 @@ protected:
         calls.clear();
         ui::Engine::Get().RegisterCallback("Note", Note);
         ui::Engine::Get().RegisterCallback("QuitThenNote", QuitThenNote);
-        panel = ui::LoadPanel(0, WriteFile("p.uir", kPanel), 13);
+        panel = ui::LoadPanel(0, WriteFile("p.uir", RuntimePanel()), 13);
         ASSERT_GT(panel, 0);
         ui::DisplayPanel(panel);
     }

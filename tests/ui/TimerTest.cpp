@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 #include "ui/Runtime.h"
 
 namespace {
@@ -27,17 +28,14 @@ int RecordTick(int /*panel*/, int control, int event, ui::CallbackData*, int, in
 }
 
 std::string TimerPanel(const std::vector<std::pair<int, double>>& timers) {
-    std::string text =
-        "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"t\"\n"
-        "width = 10\nheight = 10\n";
-    for (auto [number, interval] : timers) {
-        text += "[[panel.control]]\nconstant = \"P_T" + std::to_string(number) +
-                "\"\nnumber = " + std::to_string(number) +
-                "\nkind = \"timer\"\ntype = \"none\"\nx = 0\ny = 0\nwidth = 0\nheight = 0\n"
-                "callback = \"RecordTick\"\ninterval = " +
-                std::to_string(interval) + "\n";
-    }
-    return text;
+    testing_support::TomlBuilder toml;
+    toml.Set("format", 1);
+    testing_support::AddPanel(toml, "P", 1, "t", 10, 10);
+    for (auto [number, interval] : timers)
+        testing_support::AddControl(toml, "P_T" + std::to_string(number), number, "timer", "none")
+            .Set("callback", "RecordTick")
+            .Set("interval", interval);
+    return toml.Text();
 }
 
 class TimerTest : public testing_support::EngineFixture {
