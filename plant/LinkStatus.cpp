@@ -1,5 +1,6 @@
 #include "plant/LinkStatus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -75,6 +76,16 @@ void LinkStatus::Down(const std::string& reason) {
     if (line == line_) return;
     Show(line, true);
     Say(line_);
+}
+
+void LinkStatus::Unlinked(const std::string& reason) {
+    const std::size_t first_end = reason.find('\n');
+    if (first_end == std::string::npos) return Down(reason + "; no plant is linked");
+    const auto more =
+        std::count(reason.begin() + static_cast<std::ptrdiff_t>(first_end), reason.end(), '\n');
+    Down(reason.substr(0, first_end) + ", and " + std::to_string(more) +
+         (more == 1 ? " more fault" : " more faults") + " on the console; no plant is linked");
+    Say(reason);
 }
 
 // "no reading: S01, S05; writing outputs refused: Illegal data address"

@@ -47,8 +47,9 @@ public:
     // The first failure sets the time since which the link is down; later ones
     // only change the reason.
     void Down(const std::string& reason);
-    // Settings that link no plant: down for good.
-    void Unlinked(const std::string& reason) { Down(reason + "; no plant is linked"); }
+    // Settings that link no plant: down for good. The line has room for one
+    // fault of several; the console gets them all.
+    void Unlinked(const std::string& reason);
 
     bool IsDown() const { return down_since_.has_value(); }
     const std::string& Line() const { return line_; }

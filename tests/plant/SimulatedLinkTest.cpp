@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         WorkingDirectory{"damaged", "link = \"modbus\"\n[modbus]\nhost = 5\n",
                          "Plant link DOWN since (Qmlink.toml:3:8: 'modbus.host' must be a text; "
                          "no plant is linked)"},
+        WorkingDirectory{"damaged_twice", "link = \"modbus\"\n[modbus]\nhost = 5\nport = \"x\"\n",
+                         "Plant link DOWN since (Qmlink.toml:3:8: 'modbus.host' must be a text, "
+                         "and 1 more fault on the console; no plant is linked)"},
         // Known to be damaged only once the panels give the raw readings' range.
         WorkingDirectory{"bound_outside_the_controls_range",
                          "link = \"modbus\"\n[modbus]\nhost = \"127.0.0.1\"\n"
