@@ -20,12 +20,17 @@ constexpr int kChart = 2;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string ChartPanel(int width, int height, int screen) {
-    return PanelToml(ControlToml(
-        "P_CHART", kChart, "stripchart", "double",
-        "label = \"Tank\"\ntraces = 2\ntrace_colors = [\"black\", \"blue\"]\nymin = 0.0\n"
-        "ymax = 100.0\npoints_per_screen = " +
-            std::to_string(screen) + "\nhistory = " + std::to_string(3 * screen) + "\n",
-        10, 10, width, height));
+    testing_support::TomlBuilder toml;
+    AddTestPanel(toml);
+    AddTestControl(toml, "P_CHART", kChart, "stripchart", "double", 10, 10, width, height)
+        .Set("label", "Tank")
+        .Set("traces", 2)
+        .Set("trace_colors", toml::array{"black", "blue"})
+        .Set("ymin", 0.0)
+        .Set("ymax", 100.0)
+        .Set("points_per_screen", screen)
+        .Set("history", 3 * screen);
+    return toml.Text();
 }
 
 class ChartTest : public QtFixture {

@@ -52,13 +52,16 @@ int JustCount(int, int, int event, ui::CallbackData*, int, int) {
 
 // A timer (control 2) and, when asked, a button whose callback opens a popup (control 3).
 std::string TimerPanel(double interval, const std::string& callback, bool button = true) {
-    std::string controls = ControlToml(
-        "P_TIMER", 2, "timer", "none",
-        "interval = " + std::to_string(interval) + "\ncallback = \"" + callback + "\"\n");
+    testing_support::TomlBuilder toml;
+    AddTestPanel(toml);
+    AddTestControl(toml, "P_TIMER", 2, "timer", "none")
+        .Set("interval", interval)
+        .Set("callback", callback);
     if (button)
-        controls += ControlToml("P_ASK", 3, "button", "none",
-                                "label = \"Ask\"\ncallback = \"PopupOnCommit\"\n", 10, 60, 100, 30);
-    return PanelToml(controls);
+        AddTestControl(toml, "P_ASK", 3, "button", "none", 10, 60, 100, 30)
+            .Set("label", "Ask")
+            .Set("callback", "PopupOnCommit");
+    return toml.Text();
 }
 
 class DriverTest : public QtFixture {

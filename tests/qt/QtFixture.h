@@ -13,9 +13,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TomlBuilder.h"
 #include "ui/Engine.h"
 #include "ui/qt/ControlWidget.h"
 #include "ui/qt/FrontEnd.h"
@@ -84,20 +86,20 @@ protected:
     std::unique_ptr<ui::qt::QtDriver> driver;
 };
 
-// A panel file control block.
-inline std::string ControlToml(const std::string& constant, int number, const std::string& kind,
-                               const std::string& type, const std::string& extra, int x = 10,
-                               int y = 10, int w = 200, int h = 28) {
-    return "[[panel.control]]\nconstant = \"" + constant +
-           "\"\nnumber = " + std::to_string(number) + "\nkind = \"" + kind + "\"\ntype = \"" +
-           type + "\"\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) +
-           "\nwidth = " + std::to_string(w) + "\nheight = " + std::to_string(h) + "\n" + extra;
+// The panel "P" (600 x 600) that the controls added next belong to.
+inline testing_support::TomlBuilder& AddTestPanel(testing_support::TomlBuilder& toml,
+                                                  int resource = 1) {
+    toml.Top().Set("format", 1);
+    return testing_support::AddPanel(toml, "P", resource, "Test panel", 600, 600);
 }
 
-inline std::string PanelToml(const std::string& controls, const std::string& extra = "") {
-    return "format = 1\n[[panel]]\nconstant = \"P\"\nresource = 1\ntitle = \"Test panel\"\n"
-           "width = 600\nheight = 600\n" +
-           extra + controls;
+// A control on it, large enough for its widget to show whole.
+inline testing_support::TomlBuilder& AddTestControl(testing_support::TomlBuilder& toml,
+                                                    std::string_view constant, int number,
+                                                    std::string_view kind, std::string_view type,
+                                                    int x = 10, int y = 10, int w = 200,
+                                                    int h = 28) {
+    return testing_support::AddControl(toml, constant, number, kind, type, x, y, w, h);
 }
 
 }  // namespace qt_testing

@@ -34,32 +34,54 @@ constexpr int kDouble = 2, kInt = 3, kFloat = 4, kSwitch = 5, kButton = 6, kLed 
               kIndicator = 9, kTable = 10, kChart = 11, kOther = 12, kCode = 13;
 
 std::string TestPanel() {
-    return PanelToml(
-        ControlToml("P_DOUBLE", kDouble, "numeric", "double",
-                    "min = 0.0\nmax = 1000.0\nstep = 0.5\nprecision = 1\nvalue = 10.0\n"
-                    "callback = \"Record\"\n",
-                    10, 10) +
-        ControlToml("P_INT", kInt, "numeric", "int", "min = 0\nmax = 99\ncallback = \"Record\"\n",
-                    10, 40) +
-        ControlToml("P_FLOAT", kFloat, "numeric", "float",
-                    "precision = 2\nstep = 0.25\ncallback = \"Record\"\n", 10, 70) +
-        ControlToml(
-            "P_SWITCH", kSwitch, "switch", "int",
-            "label = \"Mode\"\non_text = \"AUTO\"\noff_text = \"MAN\"\ncallback = \"Record\"\n", 10,
-            100, 160) +
-        ControlToml("P_BUTTON", kButton, "button", "none",
-                    "label = \"Go\"\ncallback = \"Record\"\n", 10, 130, 100, 30) +
-        ControlToml("P_LED", kLed, "led", "int", "label = \"Lamp\"\ncolor = \"red\"\n", 10, 170) +
-        ControlToml("P_TEXT", kText, "text", "text", "value = \"first\"\n", 10, 200) +
-        ControlToml("P_INDICATOR", kIndicator, "numeric", "double",
-                    "indicator = true\nlabel = \"T \u00b0F\"\nvalue = 5.0\n", 10, 230) +
-        ControlToml("P_TABLE", kTable, "table", "text",
-                    "label = \"Record\"\nrows = 30\ncolumns = 13\n", 220, 10, 370, 480) +
-        ControlToml("P_CHART", kChart, "stripchart", "double",
-                    "traces = 2\npoints_per_screen = 10\nhistory = 20\n", 220, 500, 370, 90) +
-        ControlToml("P_OTHER", kOther, "numeric", "double", "", 10, 260) +
-        ControlToml("P_CODE", kCode, "numeric", "int",
-                    "min = 0\nmax = 99999999\nsecret = true\ncallback = \"Record\"\n", 10, 290));
+    testing_support::TomlBuilder toml;
+    AddTestPanel(toml);
+    AddTestControl(toml, "P_DOUBLE", kDouble, "numeric", "double", 10, 10)
+        .Set("min", 0.0)
+        .Set("max", 1000.0)
+        .Set("step", 0.5)
+        .Set("precision", 1)
+        .Set("value", 10.0)
+        .Set("callback", "Record");
+    AddTestControl(toml, "P_INT", kInt, "numeric", "int", 10, 40)
+        .Set("min", 0)
+        .Set("max", 99)
+        .Set("callback", "Record");
+    AddTestControl(toml, "P_FLOAT", kFloat, "numeric", "float", 10, 70)
+        .Set("precision", 2)
+        .Set("step", 0.25)
+        .Set("callback", "Record");
+    AddTestControl(toml, "P_SWITCH", kSwitch, "switch", "int", 10, 100, 160)
+        .Set("label", "Mode")
+        .Set("on_text", "AUTO")
+        .Set("off_text", "MAN")
+        .Set("callback", "Record");
+    AddTestControl(toml, "P_BUTTON", kButton, "button", "none", 10, 130, 100, 30)
+        .Set("label", "Go")
+        .Set("callback", "Record");
+    AddTestControl(toml, "P_LED", kLed, "led", "int", 10, 170)
+        .Set("label", "Lamp")
+        .Set("color", "red");
+    AddTestControl(toml, "P_TEXT", kText, "text", "text", 10, 200).Set("value", "first");
+    AddTestControl(toml, "P_INDICATOR", kIndicator, "numeric", "double", 10, 230)
+        .Set("indicator", true)
+        .Set("label", "T \u00b0F")
+        .Set("value", 5.0);
+    AddTestControl(toml, "P_TABLE", kTable, "table", "text", 220, 10, 370, 480)
+        .Set("label", "Record")
+        .Set("rows", 30)
+        .Set("columns", 13);
+    AddTestControl(toml, "P_CHART", kChart, "stripchart", "double", 220, 500, 370, 90)
+        .Set("traces", 2)
+        .Set("points_per_screen", 10)
+        .Set("history", 20);
+    AddTestControl(toml, "P_OTHER", kOther, "numeric", "double", 10, 260);
+    AddTestControl(toml, "P_CODE", kCode, "numeric", "int", 10, 290)
+        .Set("min", 0)
+        .Set("max", 99999999)
+        .Set("secret", true)
+        .Set("callback", "Record");
+    return toml.Text();
 }
 
 class WidgetTest : public QtFixture {
@@ -436,15 +458,14 @@ TEST_F(WidgetTest, WritesDuringADispatchAreDrawnOnceItIsOver) {
 
 TEST_F(WidgetTest, AWindowShownWhileTheOperatorTypesDoesNotTakeTheHalfTypedValue) {
     ui::Engine& e = ui::Engine::Get();
-    const int other =
-        ui::LoadPanel(panel,
-                      WriteFile("other.uir",
-                                [] {
-                                    std::string t = PanelToml("");
-                                    t.replace(t.find("resource = 1"), 12, "resource = 2");
-                                    return t;
-                                }()),
-                      2);
+    const int other = ui::LoadPanel(panel,
+                                    WriteFile("other.uir",
+                                              [] {
+                                                  testing_support::TomlBuilder toml;
+                                                  AddTestPanel(toml, 2);
+                                                  return toml.Text();
+                                              }()),
+                                    2);
     ASSERT_GT(other, 0);
     Type(Field(kDouble), "15");  // the operator means 150
     ui::DisplayPanel(other);     // an alarm appears
