@@ -4,6 +4,7 @@
 
 #include "tests/support/EngineFixture.h"
 #include "tests/support/OddFiles.h"
+#include "tests/support/TomlBuilder.h"
 #include "ui/PanelFile.h"
 #include "ui/Runtime.h"
 
@@ -15,6 +16,15 @@ const std::string kHead =
 
 std::string Control(const std::string& body) {
     return "[[panel.control]]\nx = 0\ny = 0\nwidth = 0\nheight = 0\n" + body;
+}
+
+// The panel of kHead and the control of kNumeric, for the sound files.
+testing_support::TomlBuilder& AddHead(testing_support::TomlBuilder& toml) {
+    toml.Set("format", 1);
+    return testing_support::AddPanel(toml, "P", 13, "t", 10, 10);
+}
+testing_support::TomlBuilder& AddNumeric(testing_support::TomlBuilder& toml) {
+    return testing_support::AddControl(toml, "P_A", 2, "numeric", "int");
 }
 
 struct Damage {
@@ -130,7 +140,10 @@ protected:
 };
 
 TEST_P(UnusablePanelFile, IsReportedAtOnceAndNotPassedOver) {
-    const std::string sound = kHead + Control(kNumeric);
+    testing_support::TomlBuilder toml;
+    AddHead(toml);
+    AddNumeric(toml);
+    const std::string sound = toml.Text();
     std::filesystem::create_directories(dir / "installed");
     WriteFile("installed/P.uir", sound);
     ui::Engine::Get().SetDataDir((dir / "installed").string());
@@ -156,14 +169,18 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UnusablePanelFile, ::testing::ValuesIn(testing_
                          [](const auto& test) { return testing_support::OddFileName(test.param); });
 
 TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
-    const std::string path = WriteFile(
-        "placed.uir",
-        kHead +
-            "x = 30\ny = -4\ncolor = \"#C4d6f0\"\nmodal = true\nalert = true\n"
-            "title_bar = false\ndefault_button = \"P_GO\"\n" +
-            Control(kNumeric + "secret = true\n") +
-            Control("constant = \"P_GO\"\nnumber = 0\nkind = \"button\"\ntype = \"none\"\n"
-                    "callback = \"Go\"\n"));
+    testing_support::TomlBuilder toml;
+    AddHead(toml)
+        .Set("x", 30)
+        .Set("y", -4)
+        .Set("color", "#C4d6f0")
+        .Set("modal", true)
+        .Set("alert", true)
+        .Set("title_bar", false)
+        .Set("default_button", "P_GO");
+    AddNumeric(toml).Set("secret", true);
+    testing_support::AddControl(toml, "P_GO", 0, "button", "none").Set("callback", "Go");
+    const std::string path = WriteFile("placed.uir", toml.Text());
     const ui::Result<ui::PanelFileDef> r = ui::ReadPanelFile(path);
     ASSERT_TRUE(r) << r.error().message;
     const ui::PanelDef& p = r.value().panels.at(0);
@@ -177,13 +194,14 @@ TEST_F(PanelFileLoad, PanelPlaceColourAndWindowBehaviourAreRead) {
 }
 
 TEST_F(PanelFileLoad, SoundFileLoadsEveryControlWithItsInitialState) {
-    const std::string path = WriteFile(
-        "good.uir",
-        kHead + Control(kNumeric + "value = 7\ndimmed = true\nmin = 0\nmax = 9\n") +
-            Control("constant = \"P_T\"\nnumber = 3\nkind = \"text\"\ntype = \"text\"\n"
-                    "value = \"hello\"\n") +
-            Control("constant = \"P_TAB\"\nnumber = 4\nkind = \"table\"\ntype = \"text\"\n"
-                    "rows = 30\ncolumns = 13\n"));
+    testing_support::TomlBuilder toml;
+    AddHead(toml);
+    AddNumeric(toml).Set("value", 7).Set("dimmed", true).Set("min", 0).Set("max", 9);
+    testing_support::AddControl(toml, "P_T", 3, "text", "text").Set("value", "hello");
+    testing_support::AddControl(toml, "P_TAB", 4, "table", "text")
+        .Set("rows", 30)
+        .Set("columns", 13);
+    const std::string path = WriteFile("good.uir", toml.Text());
     const int panel = ui::LoadPanel(0, path, 13);
     ASSERT_GT(panel, 0);
     int value = 0, dimmed = 0;
