@@ -20,9 +20,9 @@ constexpr int kChart = 2;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string ChartPanel(int width, int height, int screen) {
-    testing_support::TomlBuilder toml;
-    AddTestPanel(toml);
-    AddTestControl(toml, "P_CHART", kChart, "stripchart", "double", 10, 10, width, height)
+    testing_support::TomlBuilder file;
+    AddTestPanel(file);
+    AddTestControl(file, "P_CHART", kChart, "stripchart", "double", 10, 10, width, height)
         .Set("label", "Tank")
         .Set("traces", 2)
         .Set("trace_colors", toml::array{"black", "blue"})
@@ -30,7 +30,7 @@ std::string ChartPanel(int width, int height, int screen) {
         .Set("ymax", 100.0)
         .Set("points_per_screen", screen)
         .Set("history", 3 * screen);
-    return toml.Text();
+    return file.Text();
 }
 
 class ChartTest : public QtFixture {
