@@ -65,8 +65,7 @@ struct Tick {
 };
 
 bool OneSecond(const ui::Control& c) {
-    return c.def->kind == ui::ControlKind::Timer && c.timer.on_wall_clock &&
-           c.timer.interval == std::chrono::seconds(1);
+    return c.def->kind == ui::ControlKind::Timer && c.timer.interval == std::chrono::seconds(1);
 }
 
 double Median(std::vector<double> v) {

@@ -235,8 +235,7 @@ void Engine::ArmTimer(Control& timer) {
         t.due.reset();
         return;
     }
-    t.on_wall_clock = WholeSeconds(t.interval);
-    if (t.on_wall_clock) {
+    if (WholeSeconds(t.interval)) {
         SetWallDue(t, *clock_);
     } else {
         t.due = clock_->MonotonicNow() + Step(t.interval);
@@ -278,7 +277,7 @@ int Engine::FireDueTimers() {
         ++fired;
         for (auto& listener : tick_listeners_) listener(*panel, *control);
         if (control->arm_count != armed || !t.due) continue;  // its callback re-armed it
-        if (t.on_wall_clock) {
+        if (std::holds_alternative<WallTime>(dueAt)) {
             SetWallDue(t, *clock_);
         } else {
             // Missed ticks are not made up: move on to the next due time.
@@ -313,7 +312,9 @@ void Engine::RealignTimers() {
     for (auto& p : panels_) {
         for (auto& c : p->controls) {
             TimerState& t = c.timer;
-            if (c.def->kind != ControlKind::Timer || !t.due || !t.on_wall_clock) continue;
+            if (c.def->kind != ControlKind::Timer || !t.due ||
+                !std::holds_alternative<WallTime>(*t.due))
+                continue;
             const microseconds period = Period(t.interval);
             if (std::get<WallTime>(*t.due) - wall <= period) continue;
             // How far the wall clock went back since the due time was set. Less

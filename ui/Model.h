@@ -58,7 +58,6 @@ struct TimerState {
     Interval interval{1.0};
     bool enabled = true;
     std::optional<DueTime> due;     // empty: suspended
-    bool on_wall_clock = true;      // whole-second timers follow wall seconds
     std::optional<MonoTime> fired;  // of the last tick
     // Wall and monotonic time, read together when a whole-second due time was set.
     WallTime set_wall{};
