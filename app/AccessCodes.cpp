@@ -13,8 +13,8 @@
 #include "app/CodeFile.h"
 #include "app/Fault.h"
 #include "app/Settings.h"
-#include "core/AtomicFile.h"
 #include "core/Quelmara.h"
+#include "ui/AtomicFile.h"
 #include "ui/DataFile.h"
 
 using namespace ui;
@@ -136,7 +136,7 @@ int ChangeCode(int event, const CodeGuard& g) {
         // Both codes, control code first, whichever was changed.
         const StoredCodes stored{WrapAdd(Codes.PCTRLR, AccessCodeOffset),
                                  WrapAdd(Codes.PCALR, AccessCodeOffset)};
-        if (auto saved = ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600); !saved)
+        if (auto saved = ui::ReplaceFile(kAccessCodeFile, FormatCodes(stored), 0600); !saved)
             ReportFileFault(kAccessCodeFile, saved.error().message);
     }
     SetCtrlAttribute(Panels.hConfigPanel, g.retypeControl, ATTR_DIMMED, 1);

@@ -11,9 +11,9 @@
 #include "app/AccessCodes.h"
 #include "app/Fault.h"
 #include "app/SettingsFile.h"
-#include "core/AtomicFile.h"
 #include "core/Quelmara.h"
 #include "core/TankControls.h"
+#include "ui/AtomicFile.h"
 
 using namespace ui;
 
@@ -96,7 +96,7 @@ int TakeSetPoint1(int event, std::size_t tank) {
 // What the window's Close saves.
 void SaveSettings() {
     if (!settingsLoaded) return;
-    if (auto saved = ReplaceFile(kSettingsFile, FormatSettings(Config), kKeepMode); !saved)
+    if (auto saved = ui::ReplaceFile(kSettingsFile, FormatSettings(Config), ui::kKeepMode); !saved)
         ReportFileFault(kSettingsFile, saved.error().message);
 }
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/AtomicFile.h"
 #include "core/Quelmara.h"
 #include "records/Records.h"
 #include "records/TableImages.h"
+#include "ui/AtomicFile.h"
 #include "ui/DataFile.h"
 #include "ui/Notices.h"
 
@@ -137,7 +137,7 @@ void SyncJournal() {
     }
     text += "table\n";
     for (const std::string& line : openLines) text += line;
-    if (auto saved = ReplaceFile(kJournal, text, 0644); !saved)
+    if (auto saved = ui::ReplaceFile(kJournal, text, 0644); !saved)
         return SayJournalFailed(saved.error().message);
     journalFailed = false;
 }

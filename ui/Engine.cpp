@@ -471,8 +471,10 @@ int Engine::SaveImage(const Panel& panel, const Control& control, bool withLabel
     image_failure_.clear();
     if (images_ == nullptr) {
         image_failure_ = "no image writer";
-    } else if (!images_->WriteControlImage(panel, control, withLabel, std::string(path))) {
-        image_failure_ = images_->Failure();
+    } else if (auto written =
+                   images_->WriteControlImage(panel, control, withLabel, std::string(path));
+               !written) {
+        image_failure_ = written.error().message;
     } else {
         return 0;
     }

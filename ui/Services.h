@@ -75,11 +75,9 @@ class ImageService {
 public:
     virtual ~ImageService() = default;
     // Renders the control (with its label when asked) and writes it as BMP to
-    // `path`, which does not exist yet. Returns false when it could not.
-    virtual bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
-                                   const std::string& path) = 0;
-    // Why the last write failed, for the operator.
-    virtual std::string Failure() const { return "the image could not be written"; }
+    // `path`, which does not exist yet. A failure says why, for the operator.
+    virtual Result<void> WriteControlImage(const Panel& panel, const Control& control,
+                                           bool withLabel, const std::string& path) = 0;
 };
 
 class RecordingPrinter final : public PrintService {

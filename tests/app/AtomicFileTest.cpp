@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/AtomicFile.h"
 #include "tests/app/TempFolder.h"
+#include "ui/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ protected:
 TEST_F(ReplaceFileTest, WritesTheWholeContentWithTheModeAsked) {
     TempFolder::Write(path, "old");
     ::chmod(path.c_str(), 0644);
-    ASSERT_TRUE(ReplaceFile(path, "1234 5678", 0600));
+    ASSERT_TRUE(ui::ReplaceFile(path, "1234 5678", 0600));
     EXPECT_EQ(TempFolder::Read(path), "1234 5678");
     EXPECT_EQ(TempFolder::Mode(path), 0600u);
     EXPECT_EQ(dir.Entries(), 1u);
@@ -34,7 +34,7 @@ TEST_F(ReplaceFileTest, WritesTheWholeContentWithTheModeAsked) {
 TEST_F(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
     TempFolder::Write(path, "old");
     ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(ReplaceFile(path, "new", kKeepMode));
+    ASSERT_TRUE(ui::ReplaceFile(path, "new", ui::kKeepMode));
     EXPECT_EQ(TempFolder::Read(path), "new");
     EXPECT_EQ(TempFolder::Mode(path), 0640u);
 }
@@ -42,7 +42,7 @@ TEST_F(ReplaceFileTest, KeepsTheModeOfTheFileItReplaces) {
 TEST_F(ReplaceFileTest, AStaleTemporaryFileDoesNotLendItsMode) {
     TempFolder::Write(path + ".new", "left over");
     ::chmod((path + ".new").c_str(), 0666);
-    ASSERT_TRUE(ReplaceFile(path, "codes", 0600));
+    ASSERT_TRUE(ui::ReplaceFile(path, "codes", 0600));
     EXPECT_EQ(TempFolder::Mode(path), 0600u);
     EXPECT_EQ(dir.Entries(), 1u);
 }
@@ -60,7 +60,7 @@ TEST_F(ReplaceFileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto replaced = ReplaceFile(path, content, kKeepMode);
+    const auto replaced = ui::ReplaceFile(path, content, ui::kKeepMode);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
 
@@ -74,13 +74,13 @@ TEST_F(ReplaceFileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 TEST_F(ReplaceFileTest, ATemporaryFileThatCannotBeMadeLeavesTheOldFileWhole) {
     TempFolder::Write(path, "old");
     fs::create_directories(path + ".new/inside");
-    EXPECT_FALSE(ReplaceFile(path, "new", kKeepMode));
+    EXPECT_FALSE(ui::ReplaceFile(path, "new", ui::kKeepMode));
     EXPECT_EQ(TempFolder::Read(path), "old");
 }
 
 TEST_F(ReplaceFileTest, AFolderInPlaceOfTheFileIsNotReplaced) {
     fs::create_directories(path + "/inside");
-    const auto replaced = ReplaceFile(path, "new", kKeepMode);
+    const auto replaced = ui::ReplaceFile(path, "new", ui::kKeepMode);
     ASSERT_FALSE(replaced);
     EXPECT_NE(replaced.error().message.find("cannot replace"), std::string::npos)
         << replaced.error().message;
@@ -98,7 +98,7 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(ReplaceFile(path, "new", kKeepMode) ? 1 : 0);
+        ::_exit(ui::ReplaceFile(path, "new", ui::kKeepMode) ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -133,24 +133,24 @@ TEST_P(ReplaceLinkedFile, KeepsTheLinkAndReplacesWhatItLeadsTo) {
     } else {
         fs::create_symlink(first, path);
     }
-    ASSERT_TRUE(ReplaceFile(path, "new", c.mode));
+    ASSERT_TRUE(ui::ReplaceFile(path, "new", c.mode));
     EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(fs::read_symlink(path), c.chained ? "via" : first);
     EXPECT_EQ(TempFolder::Read(target), "new");
-    EXPECT_EQ(TempFolder::Mode(target), c.mode == kKeepMode ? 0640u : c.mode);
+    EXPECT_EQ(TempFolder::Mode(target), c.mode == ui::kKeepMode ? 0640u : c.mode);
     EXPECT_EQ(dir.Entries(), c.chained ? 3u : 2u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "share"), {}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ReplaceLinkedFile,
-                         ::testing::Values(LinkCase{"Relative", false, false, kKeepMode},
+                         ::testing::Values(LinkCase{"Relative", false, false, ui::kKeepMode},
                                            LinkCase{"Absolute", true, false, 0600},
-                                           LinkCase{"Chained", false, true, kKeepMode}),
+                                           LinkCase{"Chained", false, true, ui::kKeepMode}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReplaceFileTest, ALinkToNothingIsReportedAndKept) {
     fs::create_symlink("share/Qmsys.txt", path);
-    const auto replaced = ReplaceFile(path, "1 2", 0600);
+    const auto replaced = ui::ReplaceFile(path, "1 2", 0600);
     ASSERT_FALSE(replaced);
     EXPECT_NE(replaced.error().message.find("cannot follow the link"), std::string::npos)
         << replaced.error().message;
@@ -159,7 +159,7 @@ TEST_F(ReplaceFileTest, ALinkToNothingIsReportedAndKept) {
 }
 
 TEST_F(ReplaceFileTest, AMissingFolderIsReported) {
-    EXPECT_FALSE(ReplaceFile(dir / "no such folder/Qmsys.txt", "1 2", 0600));
+    EXPECT_FALSE(ui::ReplaceFile(dir / "no such folder/Qmsys.txt", "1 2", 0600));
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ public:
         }
     };
 
-    bool WriteControlImage(const ui::Panel& /*panel*/, const ui::Control& control, bool withLabel,
-                           const std::string& path) override {
+    ui::Result<void> WriteControlImage(const ui::Panel& /*panel*/, const ui::Control& control,
+                                       bool withLabel, const std::string& path) override {
         saved.push_back({path, control.cells, withLabel});
-        if (fail) return false;
+        if (fail) return ui::Error{"the image could not be written"};
         std::ofstream(path, std::ios::binary) << "BM";
-        return true;
+        return {};
     }
 
     std::vector<Saved> saved;

@@ -16,8 +16,8 @@ namespace {
 // image: scenarios that save none never start Qt.
 class OffscreenImages final : public ui::ImageService {
 public:
-    bool WriteControlImage(const ui::Panel& panel, const ui::Control& control, bool withLabel,
-                           const std::string& path) override {
+    ui::Result<void> WriteControlImage(const ui::Panel& panel, const ui::Control& control,
+                                       bool withLabel, const std::string& path) override {
         if (QApplication::instance() == nullptr) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             static int argc = 1;
@@ -30,7 +30,6 @@ public:
         }
         return writer_.WriteControlImage(panel, control, withLabel, path);
     }
-    std::string Failure() const override { return writer_.Failure(); }
 
 private:
     std::unique_ptr<QApplication> app_;

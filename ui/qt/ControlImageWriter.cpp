@@ -3,15 +3,13 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "ui/AtomicFile.h"
 #include "ui/qt/ControlFactory.h"
 #include "ui/qt/ControlWidget.h"
 #include "ui/qt/FrontEnd.h"
@@ -44,39 +42,24 @@ QImage ControlImageWriter::Render(const Panel& panel, const Control& control,
     return image;
 }
 
-bool ControlImageWriter::WriteControlImage(const Panel& panel, const Control& control,
-                                           bool withLabel, const std::string& path) {
-    failure_.clear();
+Result<void> ControlImageWriter::WriteControlImage(const Panel& panel, const Control& control,
+                                                   bool withLabel, const std::string& path) {
     const QImage image = Render(panel, control, withLabel);
-    if (image.isNull()) return failure_ = "the table cannot be drawn", false;
+    if (image.isNull()) return Error{"the table cannot be drawn"};
     // A new file only: nothing already at the name, not even a link to nowhere
     // (the save would write where it leads).
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return failure_ = "a file is in its place", false;
-    // Written under a temporary name in the folder and renamed only once
-    // written, flushed and closed: a failed write leaves no partial image.
+    if (::lstat(path.c_str(), &st) == 0) return Error{"a file is in its place"};
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buffer, "bmp").write(image.convertToFormat(QImage::Format_RGB888)))
-        return failure_ = "the image cannot be made", false;
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    auto failed = [&] {
-        failure_ = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    };
-    // Unbuffered, so that a failed write says why at once.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
-    // Never writable by others whatever the umask.
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                             QFile::ReadOther))
-        return failed();
-    // A write cut short by a full disk says why only when written on.
-    for (qint64 at = 0, n = 0; at < bmp.size(); at += n)
-        if ((n = file.write(bmp.constData() + at, bmp.size() - at)) <= 0) return failed();
-    if (!file.commit()) return failed();
-    return true;
+        return Error{"the image cannot be made"};
+    // Whole or not at all, and never writable by others whatever the umask.
+    const Result<void> saved = ReplaceFile(
+        path, std::string_view(bmp.constData(), static_cast<std::size_t>(bmp.size())), 0644);
+    if (!saved) return Error{std::strerror(saved.error().code), saved.error().code};
+    return {};
 }
 
 }  // namespace ui::qt

@@ -17,16 +17,14 @@ class ControlImageWriter final : public ImageService {
 public:
     explicit ControlImageWriter(FrontEnd* front = nullptr) : front_(front) {}
 
-    bool WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
-                           const std::string& path) override;
-    std::string Failure() const override { return failure_; }
+    Result<void> WriteControlImage(const Panel& panel, const Control& control, bool withLabel,
+                                   const std::string& path) override;
 
     // The picture alone, for tests.
     QImage Render(const Panel& panel, const Control& control, bool withLabel) const;
 
 private:
     FrontEnd* front_;
-    std::string failure_;
 };
 
 }  // namespace ui::qt

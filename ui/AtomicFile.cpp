@@ -1,4 +1,4 @@
-#include "core/AtomicFile.h"
+#include "ui/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+namespace ui {
 namespace {
 
 ui::Error Fault(const std::string& what, const std::string& path) {
@@ -104,3 +105,5 @@ ui::Result<void> ReplaceFile(const std::string& named, std::string_view content,
     }
     return {};
 }
+
+}  // namespace ui

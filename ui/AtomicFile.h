@@ -10,6 +10,8 @@
 
 #include "ui/Result.h"
 
+namespace ui {
+
 // Mode for a file that keeps the mode of the file it replaces (a new file
 // gets 0666 less the umask, as fopen would give it).
 inline constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
@@ -19,4 +21,6 @@ inline constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
 // kKeepMode. A symbolic link at `path` stays: the file it leads to is replaced
 // the same way, beside that file. On failure the file at `path` is untouched,
 // the temporary file is removed and the error says what failed, with its errno.
-ui::Result<void> ReplaceFile(const std::string& path, std::string_view content, mode_t mode);
+Result<void> ReplaceFile(const std::string& path, std::string_view content, mode_t mode);
+
+}  // namespace ui
