@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CodeFile.h"
+#include "app/SettingsFile.h"
 #include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tools/scenario/ProcessData.h"
@@ -133,8 +135,6 @@ constexpr const char* kStandardSettings =
     "5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 100.0 100.0 "
     "0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 0.0 0.1 0.1 0.1 "
     "0.1 0.1 0.1";
-constexpr std::size_t kSettings = 65;
-constexpr long kCodeOffset = 1111111;  // added to each code in Qmsys.txt
 
 std::optional<double> NumberAt(const Step& step, std::size_t i) {
     if (i >= step.words.size() || step.words[i].quoted) return std::nullopt;
@@ -147,7 +147,7 @@ std::optional<long> Code(const Word& word) {
     const std::string& t = word.text;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (word.quoted || ec != std::errc() || end != t.data() + t.size() || value < 0 ||
-        value > 99999999)
+        value > kMaxCode)
         return std::nullopt;
     return value;
 }
@@ -488,13 +488,13 @@ void Runner::Enter(const Step& step) {
         const auto calibration = w.size() > 4 ? Code(w[4]) : std::nullopt;
         if (!code || !control || !calibration) return Malformed(step);
         start = w[2].text;
-        codes = std::to_string(*control + kCodeOffset) + " " +
-                std::to_string(*calibration + kCodeOffset);
+        codes = std::to_string(*control + AccessCodeOffset) + " " +
+                std::to_string(*calibration + AccessCodeOffset);
         at = 5;
     }
     std::string settings = kStandardSettings;
     if (at < w.size()) {
-        if (w.size() - at != kSettings) return Malformed(step);
+        if (w.size() - at != kSettingsCount) return Malformed(step);
         settings.clear();
         for (std::size_t i = at; i < w.size(); ++i) {
             if (!NumberAt(step, i)) return Malformed(step);
@@ -504,9 +504,9 @@ void Runner::Enter(const Step& step) {
     if (started_) return Fail(step, "enter: only before start");
     const int line = step.line;
     const Step entry[] = {
-        MadeStep(line, {{"file", false}, {"Qmstart.txt", false}, {start, true}}),
-        MadeStep(line, {{"file", false}, {"Qmsys.txt", false}, {codes, true}}),
-        MadeStep(line, {{"file", false}, {"Qmdll.txt", false}, {settings, true}}),
+        MadeStep(line, {{"file", false}, {kStartCodeFile, false}, {start, true}}),
+        MadeStep(line, {{"file", false}, {kAccessCodeFile, false}, {codes, true}}),
+        MadeStep(line, {{"file", false}, {kSettingsFile, false}, {settings, true}}),
         MadeStep(line, {{"start", false}}),
         MadeStep(line, {{"commit", false}, {"STARTPANEL_CODE", false}, {start, false}}),
         MadeStep(line, {{"press", false}, {"Enter_Main_Control_Window", false}}),
@@ -583,11 +583,10 @@ void Runner::Commit(const Step& step) {
     if (c == nullptr) return;
     const Word& value = step.words[2];
     ui::InputResult result = ui::InputResult::NotInputKind;  // no control takes typed text
-    if (value.quoted) {
-    } else if (auto v = ParseNumber(value.text)) {
+    if (!value.quoted) {
+        const std::optional<double> v = ParseNumber(value.text);
+        if (!v) return Fail(step, "commit: " + value.text + " is not a number");
         result = ui::Engine::Get().CommitNumber(panel->handle, c->def->number, *v);
-    } else {
-        return Fail(step, "commit: " + value.text + " is not a number");
     }
     switch (result) {
         case ui::InputResult::Done:
