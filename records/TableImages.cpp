@@ -328,7 +328,6 @@ void WriteJournalOfLastRun() {
     };
     if (!file) return keepAside("cannot be read (" + file.error().message + ")");
     const std::string& journal = file.value();
-    std::vector<KeptImage> found;
     KeptImage open;
     open.late = true;
     KeptImage* block = &open;
@@ -337,8 +336,8 @@ void WriteJournalOfLastRun() {
     for (std::size_t end; (end = journal.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::vector<std::string> f = Split(journal.substr(at, end - at));
         if (f[0] == "image" && f.size() == 2) {
-            found.push_back({Unescape(f[1]), 0, {}, true});
-            block = &found.back();
+            kept.push_back({Unescape(f[1]), 0, {}, true});
+            block = &kept.back();  // a deque: it stays where it is
         } else if (f[0] == "table" && f.size() == 1) {
             block = &open;
         } else if (f[0] == "row" && f.size() == 2 + kTableColumns) {
@@ -361,17 +360,14 @@ void WriteJournalOfLastRun() {
     // have named it then.
     if (open.Rows() > 0) {
         open.path = TableImagePath(open.time);
-        found.push_back(std::move(open));
+        kept.push_back(std::move(open));
     }
-    if (found.empty()) {
+    if (kept.empty()) {
         SyncJournal();
         return;
     }
-    int rows = 0;
-    for (const KeptImage& image : found) rows += image.Rows();
     std::fprintf(stderr, "%s: %s of the last run not yet written; writing them first\n", kJournal,
-                 Count(found.size(), rows).c_str());
-    for (KeptImage& image : found) kept.push_back(std::move(image));
+                 Count(kept.size(), KeptRows()).c_str());
     WriteKept();
     SyncJournal();
 }
