@@ -6,32 +6,19 @@
 #include "app/Startup.h"
 #include "control/Control.h"
 #include "core/Quelmara.h"
+#include "core/TankControls.h"
 #include "ui/Engine.h"
 
 namespace {
-
-bool LoadProgramPanels() {
-    const char* file = QUELMARA_PANEL_FILE;
-    Panels.hMainPanel = ui::LoadPanel(0, file, MAINPANEL);
-    Panels.hTablePanel = ui::LoadPanel(Panels.hMainPanel, file, TABLEPANEL);
-    Panels.hConfigPanel = ui::LoadPanel(Panels.hMainPanel, file, CONFIGPANEL);
-    Panels.hAlarmTmaxPanel = ui::LoadPanel(Panels.hMainPanel, file, ALARMTMAXPANEL);
-    Panels.hAlarmTminPanel = ui::LoadPanel(Panels.hMainPanel, file, ALARMTMINPANEL);
-    return Panels.hMainPanel > 0 && Panels.hConfigPanel > 0 && Panels.hAlarmTmaxPanel > 0 &&
-           Panels.hAlarmTminPanel > 0;
-}
 
 const int kRaw[kSensors] = {CONFIGPANEL_RAW_S01, CONFIGPANEL_RAW_S02, CONFIGPANEL_RAW_S03,
                             CONFIGPANEL_RAW_S04, CONFIGPANEL_RAW_S05, CONFIGPANEL_RAW_S06,
                             CONFIGPANEL_RAW_S07, CONFIGPANEL_RAW_S08, CONFIGPANEL_RAW_S09,
                             CONFIGPANEL_RAW_S10, CONFIGPANEL_RAW_S11, CONFIGPANEL_RAW_S12};
-const int kSetPoint[kTanks] = {MAINPANEL_SETPOINT_T1, MAINPANEL_SETPOINT_T2, MAINPANEL_SETPOINT_T3,
-                               MAINPANEL_SETPOINT_T4, MAINPANEL_SETPOINT_T5, MAINPANEL_SETPOINT_T6};
-
 void ControlTickSixTanksAutomatic(benchmark::State& state) {
     ui::Engine::Get().Reset();
     RegisterQuelmaraCallbacks();
-    if (!LoadProgramPanels()) {
+    if (!LoadQuelmaraPanels(QUELMARA_PANEL_FILE)) {
         state.SkipWithError("panel file not loaded");
         return;
     }
@@ -42,7 +29,7 @@ void ControlTickSixTanksAutomatic(benchmark::State& state) {
         Config.Tank[t] = TankConfig{.MCREF = 0.5F, .Kc = 2.0F, .Td = 10.0F, .Ti = 0.01F};
         Tanks[t].Treatment.Micro = 1;
         Tanks[t].Controller.Control = 1;
-        ui::SetCtrlVal(Panels.hMainPanel, kSetPoint[t], 150.0);
+        ui::SetCtrlVal(Panels.hMainPanel, kTankControls[t].SetPoint, 150.0);
     }
     double pv = 140.0;
     for (auto _ : state) {
