@@ -41,18 +41,14 @@ void ModbusBackend::AfterTick(LinkContext& link) {
 }
 
 void ModbusBackend::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
     stop_.request_stop();
-    wake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
 
 bool ModbusBackend::Wait(std::chrono::milliseconds delay) {
     std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, delay, [this] { return stopping_; });
+    wake_.wait_for(lock, stop_.get_token(), delay, [] { return false; });
+    return !stop_.stop_requested();
 }
 
 void ModbusBackend::Run(std::shared_ptr<LinkContext> link) {

@@ -47,11 +47,10 @@ private:
     std::thread worker_;
     std::stop_source stop_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;           // guarded by mutex_
-    std::optional<Outputs> outputs_;  // guarded by mutex_: the latest, not yet written
-    bool ticked_ = false;             // guarded by mutex_: a tick came since the last poll
-    std::uint16_t beat_ = 0;          // worker's own: the heartbeat counter
+    std::condition_variable_any wake_;  // woken only by a stop
+    std::optional<Outputs> outputs_;    // guarded by mutex_: the latest, not yet written
+    bool ticked_ = false;               // guarded by mutex_: a tick came since the last poll
+    std::uint16_t beat_ = 0;            // worker's own: the heartbeat counter
 };
 
 }  // namespace plant
