@@ -166,23 +166,21 @@ void PlantServer::ApplyOutputs() {
 
 // The outputs written always drive the model; the heartbeat only adds the watchdog.
 void PlantServer::WatchHeartbeat(Clock::time_point now) {
-    if (!heartbeat_) {
-        ApplyOutputs();
-        return;
-    }
-    const std::uint16_t value = map_->tab_registers[heartbeat_->address];
-    if (value != beat_value_) {
-        beat_value_ = value;
-        beat_at_ = now;
-        if (!beating_)
-            std::cout << "quelmara-plant: heartbeat in register " << heartbeat_->address
-                      << ": the outputs follow holding registers 0.." << kTankCount - 1
-                      << std::endl;
-        beating_ = true;
-    } else if (beating_ && now - beat_at_ >= heartbeat_->timeout) {
-        beating_ = false;
-        std::cout << "quelmara-plant: no heartbeat for " << heartbeat_->timeout.count()
-                  << " ms: the outputs are held at 0 %" << std::endl;
+    if (heartbeat_) {
+        const std::uint16_t value = map_->tab_registers[heartbeat_->address];
+        if (value != beat_value_) {
+            beat_value_ = value;
+            beat_at_ = now;
+            if (!beating_)
+                std::cout << "quelmara-plant: heartbeat in register " << heartbeat_->address
+                          << ": the outputs follow holding registers 0.." << kTankCount - 1
+                          << std::endl;
+            beating_ = true;
+        } else if (beating_ && now - beat_at_ >= heartbeat_->timeout) {
+            beating_ = false;
+            std::cout << "quelmara-plant: no heartbeat for " << heartbeat_->timeout.count()
+                      << " ms: the outputs are held at 0 %" << std::endl;
+        }
     }
     ApplyOutputs();
 }
