@@ -212,21 +212,21 @@ void ReportSeconds(const std::vector<Tick>& ticks, const std::map<Second, micros
     const double earliest = wakes.empty() ? 0.0 : *std::min_element(wakes.begin(), wakes.end());
     const double medianTarget = loaded ? 3.0 : 1.0, maxTarget = loaded ? 15.0 : 5.0;
     const bool met = median < medianTarget && worst < maxTarget;
-    std::printf(
-        "timers: %zu one-second timers x %lld s: %d seconds without a tick, %d with two or more; "
-        "callbacks done after their second: median %.2f ms, max %.2f ms; loop idle again: median "
-        "%.2f ms, max %.2f ms (%zu seconds); baseline timer: median %.2f ms, max %.2f ms, earliest "
-        "%+.3f ms (%s); ratio %.1f, %.1f\n",
-        timers.size(), seconds, none, two, median, worst, idleMedian, idleWorst, idle.size(),
-        baseMedian, baseWorst, earliest, earliest < 0.0 ? "woke before its second" : "never early",
-        baseMedian > 0.0 ? median / baseMedian : 0.0, baseWorst > 0.0 ? worst / baseWorst : 0.0);
-    const std::string load = loaded ? ", loaded" : ", idle";
     const auto ratioOf = [&](double m, double w) {
         char text[48];
         std::snprintf(text, sizeof text, "%.1f, %.1f", baseMedian > 0.0 ? m / baseMedian : 0.0,
                       baseWorst > 0.0 ? w / baseWorst : 0.0);
         return std::string(text);
     };
+    std::printf(
+        "timers: %zu one-second timers x %lld s: %d seconds without a tick, %d with two or more; "
+        "callbacks done after their second: median %.2f ms, max %.2f ms; loop idle again: median "
+        "%.2f ms, max %.2f ms (%zu seconds); baseline timer: median %.2f ms, max %.2f ms, earliest "
+        "%+.3f ms (%s); ratio %s\n",
+        timers.size(), seconds, none, two, median, worst, idleMedian, idleWorst, idle.size(),
+        baseMedian, baseWorst, earliest, earliest < 0.0 ? "woke before its second" : "never early",
+        ratioOf(median, worst).c_str());
+    const std::string load = loaded ? ", loaded" : ", idle";
     bench::Row("one-second ticks" + load + ": seconds without a tick, with two",
                std::to_string(none) + ", " + std::to_string(two) + " of " +
                    std::to_string(timers.size() * static_cast<std::size_t>(seconds)),
