@@ -35,10 +35,12 @@ int main(int argc, char** argv) {
     ui::SetPrintAttributeEx(1310, 1);
     if (recorder.jobs.size() != 1) return 1;
     QFile reference(QString::fromLocal8Bit(argc == 3 ? argv[2] : ""));
-    if (argc == 3 &&
-        (!reference.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-         !ui::qt::PrintDocument(recorder.jobs[0]).WritePdf(reference, "Quelmara").isEmpty()))
-        return 1;
+    if (argc == 3) {
+        const QByteArray pdf = ui::qt::PrintDocument(recorder.jobs[0]).Pdf("Quelmara");
+        if (pdf.isEmpty() || !reference.open(QIODevice::WriteOnly) ||
+            reference.write(pdf) != pdf.size() || !reference.flush())
+            return 1;
+    }
     printer.Submit(recorder.jobs[0]);
     printer.WaitIdle(std::chrono::seconds(60));
     ui::Engine::Get().SetPrinter(nullptr);

@@ -1,7 +1,6 @@
 #include "ui/qt/PrintDocument.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -88,27 +87,6 @@ QByteArray PrintDocument::Pdf(const QString& title) const {
     }
     if (!painter.end()) return {};
     return bytes;
-}
-
-QString PrintDocument::WritePdf(QFile& file, const QString& title) const {
-    const QByteArray pdf = Pdf(title);
-    QString fault;
-    // A short write is taken up again: the next one says why it fell short.
-    qint64 written = 0;
-    while (!pdf.isEmpty() && written < pdf.size()) {
-        const qint64 n = file.write(pdf.constData() + written, pdf.size() - written);
-        if (n <= 0) break;
-        written += n;
-    }
-    if (pdf.isEmpty())
-        fault = QStringLiteral("the page could not be laid out");
-    else if (written < pdf.size() || !file.flush())
-        fault = file.errorString();
-    else if (file.size() != pdf.size())
-        fault = QStringLiteral("%1 bytes of %2 are in the file").arg(file.size()).arg(pdf.size());
-    file.close();
-    if (fault.isEmpty() && file.error() != QFileDevice::NoError) fault = file.errorString();
-    return fault;
 }
 
 }  // namespace ui::qt

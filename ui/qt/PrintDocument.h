@@ -9,8 +9,6 @@
 
 #include "ui/Services.h"
 
-class QFile;
-
 namespace ui::qt {
 
 class PrintDocument {
@@ -20,10 +18,6 @@ public:
     const QStringList& Lines() const { return lines_; }
     // The job laid out as a PDF; empty when it could not be.
     QByteArray Pdf(const QString& title) const;
-    // Writes the job as a PDF into `file`, open for writing, and closes it.
-    // Empty when every byte is in the file, else what went wrong (opened
-    // unbuffered, a full disk is named as such).
-    QString WritePdf(QFile& file, const QString& title) const;
 
 private:
     QStringList lines_;

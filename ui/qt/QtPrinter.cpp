@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "ui/AtomicFile.h"
 #include "ui/DataFile.h"
 #include "ui/Engine.h"
 #include "ui/Notices.h"
@@ -76,20 +77,24 @@ void QtPrinter::Submit(PrintJob job) {
     const QString pdf = NextSpoolPath();
     const QString where = QFileInfo(pdf).absoluteFilePath();
     const QByteArray name = QFile::encodeName(pdf);
-    const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    const QByteArray bytes = document.Pdf(QStringLiteral("Quelmara"));
     QString fault;
-    if (made < 0) {
+    if (bytes.isEmpty()) {
+        fault = QStringLiteral("the page could not be laid out");
+    } else if (const int made =
+                   ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+               made < 0) {
         fault = QString::fromLocal8Bit(std::strerror(errno));
     } else {
-        QFile file;
-        if (file.open(made, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                      QFileDevice::AutoCloseHandle)) {
-            fault = document.WritePdf(file, QStringLiteral("Quelmara"));
-        } else {
-            fault = file.errorString();
-            ::close(made);
+        // The name is ours now; the report replaces it whole, with its mode.
+        ::close(made);
+        const Result<void> saved = ReplaceFile(
+            name.toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kKeepMode);
+        if (!saved) {
+            fault = QString::fromLocal8Bit(std::strerror(saved.error().code));
+            ::unlink(name.constData());  // no empty or partial report is left
         }
-        if (!fault.isEmpty()) ::unlink(name.constData());  // no empty or partial report is left
     }
     if (!fault.isEmpty()) {
         Say(QStringLiteral("Print job could not be printed: %1 cannot be written (%2)")
