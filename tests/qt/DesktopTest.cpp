@@ -580,9 +580,7 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
             for (const char* a : kAlerts)
                 EXPECT_FALSE(Win(a)->isActiveWindow()) << a << " took the keyboard";
         }
-        const ui::Control* close = &*std::find_if(
-            P(window)->controls.begin(), P(window)->controls.end(),
-            [&](const ui::Control& c) { return c.def->number == Win(window)->CloseButton(); });
+        const ui::Control* close = P(window)->Find(Win(window)->CloseButton());
         for (const char* a : kAlerts)
             EXPECT_FALSE(OnScreen(window, *close->def).intersects(Frame(Id(Win(a)))))
                 << a << " covers the Close button";
