@@ -41,14 +41,7 @@ protected:
         ASSERT_GT(table, 0);
         control = ui::Engine::Get().FindPanel(table)->Find(TABLEPANEL_TABLE);
     }
-    void FillRows(int rows) {
-        for (int r = 1; r <= rows; ++r) {
-            ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(1, r),
-                                ui::AscTime(1199523787 + r * 60));
-            for (int c = 2; c <= 13; ++c)
-                ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(c, r), "   152.3");
-        }
-    }
+    void FillRows(int rows) { FillTableRows(table, TABLEPANEL_TABLE, rows); }
     QImage Render(ui::qt::FrontEnd* with) {
         return ui::qt::ControlImageWriter(with).Render(*ui::Engine::Get().FindPanel(table),
                                                        *control, true);
