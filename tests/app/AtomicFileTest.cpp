@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/AtomicFile.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

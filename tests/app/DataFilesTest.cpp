@@ -11,9 +11,9 @@
 #include "app/CodeFile.h"
 #include "app/SettingsFile.h"
 #include "core/Quelmara.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

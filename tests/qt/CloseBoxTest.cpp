@@ -5,14 +5,13 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "tests/support/TempFolder.h"
 #include "ui/qt/OperatorInput.h"
 
 namespace {
@@ -132,8 +131,7 @@ TEST_F(CloseBoxTest, TheMainCloseBoxWithTheConfigurationWindowOpenKeepsItsSettin
         0);
     std::string saved = settings;
     saved.replace(saved.find("140.0 200.0"), 11, "140.0 190.0");
-    std::ifstream file(dir / "Qmdll.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), saved);
+    EXPECT_EQ(TempFolder::Read(dir / "Qmdll.txt"), saved);
 }
 
 TEST_F(CloseBoxTest, TheStartScreenIsTheMainPanelWithTheStartPanelOverIt) {

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -31,6 +30,7 @@
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "ui/qt/Look.h"
 #include "ui/qt/OperatorInput.h"
 
@@ -676,9 +676,7 @@ TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
         Xdo({"key", "Escape"});
         EXPECT_TRUE(WaitFor([&] { return !P("CONFIGPANEL")->shown; }));
         EXPECT_EQ(sp->real_value, 123.0);
-        std::ifstream saved("Qmdll.txt");
-        const std::string text((std::istreambuf_iterator<char>(saved)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = TempFolder::Read("Qmdll.txt");
         EXPECT_NE(text.find("123"), std::string::npos) << text;
     });
 }

@@ -79,7 +79,8 @@ TEST_F(SavedImageTest, TheImagesAndTheirFoldersAreNeverWritableByOthers) {
     SalvaTabla();
     ASSERT_TRUE(fs::exists(path)) << ui::NoticeOf(ui::Notice::TableImage);
     for (const fs::path& made : {dir / "c:", path.parent_path(), path})
-        EXPECT_EQ(Mode(made) & S_IWOTH, 0u) << made << " " << std::oct << Mode(made);
+        EXPECT_EQ(TempFolder::Mode(made) & S_IWOTH, 0u)
+            << made << " " << std::oct << TempFolder::Mode(made);
 }
 
 class KeptImagesTest : public QtProgramFixture {

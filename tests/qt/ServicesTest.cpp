@@ -229,9 +229,10 @@ TEST_F(PrinterTest, TheSpoolFolderAndItsReportsAreNotTheOthersToChangeOrRead) {
     qtPrinter.Submit(Job());
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(Spooled().size(), 1);
-    EXPECT_EQ(Mode(dir / "spool") & S_IWOTH, 0u) << std::oct << Mode(dir / "spool");
+    EXPECT_EQ(TempFolder::Mode(dir / "spool") & S_IWOTH, 0u)
+        << std::oct << TempFolder::Mode(dir / "spool");
     const fs::path pdf = dir / "spool" / Spooled().front().toStdString();
-    EXPECT_EQ(Mode(pdf) & (S_IROTH | S_IWOTH), 0u) << std::oct << Mode(pdf);
+    EXPECT_EQ(TempFolder::Mode(pdf) & (S_IROTH | S_IWOTH), 0u) << std::oct << TempFolder::Mode(pdf);
 }
 
 TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallingTheLoop) {
