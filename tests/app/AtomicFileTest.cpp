@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "ui/AtomicFile.h"
 
 namespace fs = std::filesystem;

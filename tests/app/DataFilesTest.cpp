@@ -11,31 +11,25 @@
 #include "app/CodeFile.h"
 #include "app/SettingsFile.h"
 #include "core/Quelmara.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::OddFile;
 
-const std::string kSettings =
-    "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 10 10 "
-    "5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 100.0 100.0 "
-    "0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 0.0 0.1 0.1 0.1 0.1 "
-    "0.1 0.1";
-const std::string kCodes = "1115432 1112345";
-const std::string kStartCode = "24681357";
+using testing_support::kCodes;
+using testing_support::kSettings;
 
 class EntryFixture : public testing_support::ProgramFixture {
 protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         ui::DisplayPanel(Panels.hStartPanel);
-        TempFolder::Write(kSettingsFile, kSettings);
-        TempFolder::Write(kAccessCodeFile, kCodes);
-        TempFolder::Write(kStartCodeFile, kStartCode);
+        testing_support::WriteDataFiles();
     }
 
     // The operator types the start code and, when it undims, enters.

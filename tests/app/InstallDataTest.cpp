@@ -7,8 +7,8 @@
 
 #include "app/CodeFile.h"
 #include "app/SettingsFile.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/SettingsFile.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -7,28 +7,8 @@ set -u
 mode="$1"
 program="$2"
 plugins="$3"
-work=$(mktemp -d)
-pid=
-xpid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$xpid" ] && kill -KILL "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$work"/*.txt 2>/dev/null; exit 1; }
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/program.sh"
 folder="c:/Respaldo de Tratamientos"
-
-# Waits up to 20 s for a line matching $2 in the file $1.
-wait_for() {
-  for _ in $(seq 200); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 # Exactly one image, a BMP whose header gives the file's own size.
 one_whole_image() {
@@ -44,10 +24,7 @@ one_whole_image() {
 # Starts the program with the operator clicking the readings switch once: one
 # sample row is written.
 start_with_a_row() {
-  QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=qmoperator:MAINPANEL_READSWITCH \
-    "$program" >out.txt 2>err.txt &
-  pid=$!
-  wait_for out.txt "clicked MAINPANEL_READSWITCH" || fail "the readings switch was never clicked"
+  start_with_a_click
   [ "$(grep -c '^row' Qmrows.txt)" -eq 1 ] || fail "the row is not in the journal"
   [ ! -e "$folder" ] || [ -z "$(ls -A "$folder")" ] || fail "an image before the end"
 }
@@ -66,11 +43,7 @@ case "$mode" in
     wait_for err.txt "Table image written late" || fail "the next start wrote no image"
     grep -q "Qmrows.txt: 1 table image (1 row) of the last run not yet written" err.txt ||
       fail "the start did not say it wrote the journal's image"
-    kill -TERM "$pid"
-    wait "$pid"
-    status=$?
-    pid=
-    [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+    end_with_sigterm
     ;;
   display)
     command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }

@@ -189,8 +189,7 @@ TEST_F(ModbusLink, ReadsAndWritesAnIndependentServer) {
     if (!std::filesystem::exists(modules + "/modbus-serial"))
         GTEST_SKIP() << "the npm server is not installed: bash tests/plant/install-npm.sh "
                      << QUELMARA_NPM_DIR;
-    if (ChildProcess node({"node", "--version"}); !node.Started() || !node.ReadLine(10s))
-        GTEST_SKIP() << "node is not installed";
+    if (!testing_support::OnPath("node")) GTEST_SKIP() << "node is not installed";
     // 3276.7 F lies beyond the raw-reading control's range, -32768 is the fault code.
     const std::vector<int> counts{712, -45, 1000, 0, 32767, -32768, 1, 2, 3, 4, 5, 6};
     // Another test may take the free port before node binds it: then try another.

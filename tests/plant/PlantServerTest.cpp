@@ -190,21 +190,17 @@ TEST(QuelmaraPlant, IdleConnectionsLockOutNeitherANewClientNorOneThatPolls) {
     int port = 0;
     auto plant = StartPlant(port);
     ASSERT_TRUE(plant);
-    modbus_t* poller = modbus_new_tcp("127.0.0.1", port);
+    const ModbusClient poller = ConnectModbus(port);
     ASSERT_NE(poller, nullptr);
-    modbus_set_response_timeout(poller, 1, 0);
     std::uint16_t regs[12];
-    ASSERT_EQ(modbus_connect(poller), 0);
-    EXPECT_EQ(modbus_read_input_registers(poller, 0, 12, regs), 12);
+    EXPECT_EQ(modbus_read_input_registers(poller.get(), 0, 12, regs), 12);
 
     std::vector<int> idle;
     for (int i = 0; i < 40; ++i) idle.push_back(Connect(port));
     std::this_thread::sleep_for(300ms);  // all taken in by the server
     EXPECT_EQ(MbpollReadings(port).size(), 12u) << "a new client was locked out";
-    EXPECT_EQ(modbus_read_input_registers(poller, 0, 12, regs), 12)
+    EXPECT_EQ(modbus_read_input_registers(poller.get(), 0, 12, regs), 12)
         << "the polling client was dropped for an idle one: " << modbus_strerror(errno);
-    modbus_close(poller);
-    modbus_free(poller);
     for (int fd : idle) ::close(fd);
 }
 
@@ -294,23 +290,18 @@ void Garble(std::stop_token stop, int port, int index, std::atomic<int>& rounds)
 // Polls as fast as the server answers, and connects again at once when closed
 // or refused.
 void Grab(std::stop_token stop, int port, int /*index*/, std::atomic<int>& rounds) {
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
-    modbus_set_response_timeout(ctx, 1, 0);
     std::uint16_t regs[12];
-    bool connected = false;
+    ModbusClient ctx;
     while (!stop.stop_requested()) {
-        if (!connected) connected = modbus_connect(ctx) == 0;
-        if (connected && modbus_read_input_registers(ctx, 0, 12, regs) == 12) {
+        if (ctx == nullptr) ctx = ConnectModbus(port);
+        if (ctx != nullptr && modbus_read_input_registers(ctx.get(), 0, 12, regs) == 12) {
             ++rounds;
             std::this_thread::sleep_for(1ms);
             continue;
         }
-        if (connected) modbus_close(ctx);
-        connected = false;
+        ctx.reset();
         std::this_thread::sleep_for(10ms);
     }
-    modbus_close(ctx);
-    modbus_free(ctx);
 }
 
 struct Crowd {
@@ -473,18 +464,16 @@ TEST(QuelmaraPlant, OutputsCountOnlyWhileTheHeartbeatChanges) {
     int port = 0;
     auto plant = StartPlant(port, {"--heartbeat", "20", "--heartbeat-timeout-ms", "500"});
     ASSERT_TRUE(plant);
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    const ModbusClient ctx = ConnectModbus(port);
     ASSERT_NE(ctx, nullptr);
-    modbus_set_response_timeout(ctx, 1, 0);
-    ASSERT_EQ(modbus_connect(ctx), 0);
     const std::vector<std::uint16_t> full{1000, 1000, 1000, 1000, 1000, 1000};
     const std::vector<std::uint16_t> none(6, 0);
     const auto beat = [&](std::uint16_t n) {
-        EXPECT_EQ(modbus_write_registers(ctx, 0, 6, full.data()), 6);
-        EXPECT_EQ(modbus_write_register(ctx, 20, n), 1);
+        EXPECT_EQ(modbus_write_registers(ctx.get(), 0, 6, full.data()), 6);
+        EXPECT_EQ(modbus_write_register(ctx.get(), 20, n), 1);
     };
 
-    EXPECT_EQ(modbus_write_registers(ctx, 0, 6, full.data()), 6);
+    EXPECT_EQ(modbus_write_registers(ctx.get(), 0, 6, full.data()), 6);
     EXPECT_EQ(ReadHolding(port, 6), none) << "no heartbeat yet";
     std::uint16_t n = 1;
     beat(n++);  // outputs written before the first beat do not count
@@ -495,15 +484,13 @@ TEST(QuelmaraPlant, OutputsCountOnlyWhileTheHeartbeatChanges) {
         EXPECT_EQ(ReadHolding(port, 6), full) << "beat " << n;
     }
     for (int i = 0; i < 5; ++i) {  // the same value is no beat
-        EXPECT_EQ(modbus_write_register(ctx, 20, n), 1);
+        EXPECT_EQ(modbus_write_register(ctx.get(), 20, n), 1);
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_EQ(ReadHolding(port, 6), none) << "the heartbeat stopped 1 s ago";
     beat(++n);
     beat(++n);
     EXPECT_EQ(ReadHolding(port, 6), full) << "beating again";
-    modbus_close(ctx);
-    modbus_free(ctx);
 }
 
 TEST(QuelmaraPlant, RefusesAHeartbeatOnAnOutput) {

@@ -5,14 +5,14 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "app/Startup.h"
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
+#include "tests/support/DataFiles.h"
+#include "tests/support/TempFolder.h"
 #include "ui/qt/OperatorInput.h"
 
 namespace {
@@ -104,14 +104,7 @@ TEST_F(CloseBoxTest, ClosingTheConfigurationWindowLocksTheGuardedInputs) {
 // The settings are saved when their window closes; the main window's close box
 // with it still open ends the program through the same save.
 TEST_F(CloseBoxTest, TheMainCloseBoxWithTheConfigurationWindowOpenKeepsItsSettings) {
-    const std::string settings =
-        "5 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 150.0 160.0 10 10 10 10 "
-        "10 10 5 5 5 5 5 5 140.0 200.0 120.0 0.0 0.0 0.0 0.0 0.0 0.0 100.0 100.0 100.0 100.0 "
-        "100.0 100.0 0.0 0.0 0.0 0.0 0.0 0.0 1.0 2.0 2.0 2.0 2.0 2.0 2.0 0.0 0.0 0.0 0.0 0.0 "
-        "0.0 0.1 0.1 0.1 0.1 0.1 0.1";
-    WriteFile("Qmstart.txt", "24681357");
-    WriteFile("Qmsys.txt", "1115432 1112345");  // control code 4321
-    WriteFile("Qmdll.txt", settings);
+    testing_support::WriteDataFiles();  // in the test's folder, the current one
     EXPECT_EQ(
         RunProgram([&] {
             auto number = [&](const char* panel, const char* constant) {
@@ -130,10 +123,9 @@ TEST_F(CloseBoxTest, TheMainCloseBoxWithTheConfigurationWindowOpenKeepsItsSettin
             EXPECT_TRUE(ui::Engine::Get().QuitRequested());
         }),
         0);
-    std::string saved = settings;
+    std::string saved = testing_support::kSettings;
     saved.replace(saved.find("140.0 200.0"), 11, "140.0 190.0");
-    std::ifstream file(dir / "Qmdll.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), saved);
+    EXPECT_EQ(TempFolder::Read(dir / "Qmdll.txt"), saved);
 }
 
 TEST_F(CloseBoxTest, TheStartScreenIsTheMainPanelWithTheStartPanelOverIt) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRect>
+#include <QSize>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -31,6 +31,7 @@
 #include "core/Quelmara.h"
 #include "tests/qt/QtFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "ui/qt/Look.h"
 #include "ui/qt/OperatorInput.h"
 
@@ -39,6 +40,13 @@ namespace {
 using namespace qt_testing;
 
 constexpr int kStartCode = 24681357;
+constexpr QSize kScreen(1366, 768);  // the private display's
+
+// The controls an operator types or clicks into.
+bool TakesInput(const ui::ControlDef& d) {
+    return d.kind == ui::ControlKind::Switch || d.kind == ui::ControlKind::Button ||
+           (d.kind == ui::ControlKind::Numeric && !d.indicator);
+}
 
 // --- the X server -------------------------------------------------------
 
@@ -64,7 +72,8 @@ std::string Output(const std::vector<std::string>& args, bool quiet = false) {
 bool StartDesktopOnce(std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
-    if (!Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24",
+    if (!Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                std::to_string(kScreen.width()) + "x" + std::to_string(kScreen.height()) + "x24",
                 "-nolisten", "tcp"},
                {fds[1]}))
         return error = "cannot start Xvfb", false;
@@ -288,13 +297,9 @@ protected:
             if (c.def->kind == ui::ControlKind::Frame)
                 columns.push_back(OnScreen("MAINPANEL", *c.def));
         for (const ui::Control& c : P("MAINPANEL")->controls) {
-            const ui::ControlDef& d = *c.def;
-            const bool input = d.kind == ui::ControlKind::Switch ||
-                               d.kind == ui::ControlKind::Button ||
-                               (d.kind == ui::ControlKind::Numeric && !d.indicator);
-            const QRect r = OnScreen("MAINPANEL", d);
+            const QRect r = OnScreen("MAINPANEL", *c.def);
             for (const QRect& column : columns)
-                if (input && column.contains(r)) out.push_back(r);
+                if (TakesInput(*c.def) && column.contains(r)) out.push_back(r);
         }
         return out;
     }
@@ -481,7 +486,7 @@ TEST_F(DesktopTest, AlarmErrorAndChartPanelsOpenInPlacesOfTheirOwn) {
         Enter();
         for (const char* p : kCharts) Show(p);
         for (const char* p : kAlerts) Show(p);
-        const QRect screen(0, 0, 1366, 768);
+        const QRect screen(QPoint(0, 0), kScreen);
         const std::vector<QRect> controls = TankControls();
         ASSERT_GE(controls.size(), 30u);
         std::vector<QRect> alerts;
@@ -549,12 +554,8 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
         for (const char* p : kAlerts) Show(p);
         const Wid id = Id(Win(window));
         std::vector<QRect> inputs;
-        for (const ui::Control& c : P(window)->controls) {
-            const ui::ControlDef& d = *c.def;
-            if (d.kind == ui::ControlKind::Switch || d.kind == ui::ControlKind::Button ||
-                (d.kind == ui::ControlKind::Numeric && !d.indicator))
-                inputs.push_back(OnScreen(window, d));
-        }
+        for (const ui::Control& c : P(window)->controls)
+            if (TakesInput(*c.def)) inputs.push_back(OnScreen(window, *c.def));
         const QRect area = Area(id), frame = Frame(id);
         const std::vector<QPoint> clicks = {
             {frame.center().x(), frame.top() + 8},  // the title bar or heading
@@ -580,9 +581,7 @@ TEST_P(AlarmsInViewTest, NoWindowHidesAnAlarmAndNoControlLiesUnderOne) {
             for (const char* a : kAlerts)
                 EXPECT_FALSE(Win(a)->isActiveWindow()) << a << " took the keyboard";
         }
-        const ui::Control* close = &*std::find_if(
-            P(window)->controls.begin(), P(window)->controls.end(),
-            [&](const ui::Control& c) { return c.def->number == Win(window)->CloseButton(); });
+        const ui::Control* close = P(window)->Find(Win(window)->CloseButton());
         for (const char* a : kAlerts)
             EXPECT_FALSE(OnScreen(window, *close->def).intersects(Frame(Id(Win(a)))))
                 << a << " covers the Close button";
@@ -631,7 +630,7 @@ TEST_F(DesktopTest, PanelsOpenWhereTheMainPanelWasMoved) {
         Xdo({"windowmove", "--sync", std::to_string(main), "200", "1"});
         ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() != before && Placed(Main()); }));
         const QPoint moved = Area(main).topLeft() - before;
-        const QRect screen(0, 0, 1366, 768);
+        const QRect screen(QPoint(0, 0), kScreen);
         auto clamped = [&](QPoint at, QSize size) {
             return QPoint(std::clamp(at.x(), 0, screen.width() - size.width()),
                           std::clamp(at.y(), 0, screen.height() - size.height()));
@@ -678,9 +677,7 @@ TEST_F(DesktopTest, EscapeClosesAWindowAsItsCloseButtonDoes) {
         Xdo({"key", "Escape"});
         EXPECT_TRUE(WaitFor([&] { return !P("CONFIGPANEL")->shown; }));
         EXPECT_EQ(sp->real_value, 123.0);
-        std::ifstream saved("Qmdll.txt");
-        const std::string text((std::istreambuf_iterator<char>(saved)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = TempFolder::Read("Qmdll.txt");
         EXPECT_NE(text.find("123"), std::string::npos) << text;
     });
 }

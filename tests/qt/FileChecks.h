@@ -1,13 +1,13 @@
 #pragma once
 
-// What the desktop-service tests ask of the files they make: their modes, with
-// the umask set for one test, and what a command-line tool says of them.
+// What the desktop-service tests ask of the files they make: their modes
+// (TempFolder::Mode), with the umask set for one test, and what a
+// command-line tool says of them.
 
 #include <sys/stat.h>
 
 #include <QString>
 #include <QStringList>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace qt_testing {
 
@@ -40,11 +41,5 @@ public:
 private:
     mode_t saved_;
 };
-
-inline mode_t Mode(const std::filesystem::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 }  // namespace qt_testing

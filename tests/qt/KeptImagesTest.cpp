@@ -27,7 +27,7 @@ namespace {
 using namespace qt_testing;
 namespace fs = std::filesystem;
 
-constexpr std::time_t kStart = ui::EpochSeconds(testing_support::kStartWall);
+using testing_support::kStart;
 
 // The records' save of the table, on the test's own folder.
 class SavedImageTest : public QtProgramFixture {
@@ -40,15 +40,7 @@ protected:
         ui::Engine::Get().SetImages(nullptr);
         QtProgramFixture::TearDown();
     }
-    void FillRows(int rows) {
-        for (int r = 1; r <= rows; ++r) {
-            ui::SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, ui::MakePoint(1, r),
-                                ui::AscTime(1199523787 + r * 60));
-            for (int c = 2; c <= 13; ++c)
-                ui::SetTableCellVal(Panels.hTablePanel, TABLEPANEL_TABLE, ui::MakePoint(c, r),
-                                    "   152.3");
-        }
-    }
+    void FillRows(int rows) { FillTableRows(Panels.hTablePanel, TABLEPANEL_TABLE, rows); }
     // The image the save of now is written to.
     fs::path Saved() const { return dir / TableImagePath(ui::CurrentTime()); }
 
@@ -87,7 +79,8 @@ TEST_F(SavedImageTest, TheImagesAndTheirFoldersAreNeverWritableByOthers) {
     SalvaTabla();
     ASSERT_TRUE(fs::exists(path)) << ui::NoticeOf(ui::Notice::TableImage);
     for (const fs::path& made : {dir / "c:", path.parent_path(), path})
-        EXPECT_EQ(Mode(made) & S_IWOTH, 0u) << made << " " << std::oct << Mode(made);
+        EXPECT_EQ(TempFolder::Mode(made) & S_IWOTH, 0u)
+            << made << " " << std::oct << TempFolder::Mode(made);
 }
 
 class KeptImagesTest : public QtProgramFixture {

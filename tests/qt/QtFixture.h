@@ -38,6 +38,16 @@ inline int Record(int panel, int control, int event, ui::CallbackData*, int, int
 
 inline constexpr unsigned kWatchdogSeconds = 30;
 
+// Fills the first `rows` rows of a sample table: a time a minute apart, then twelve readings.
+inline void FillTableRows(int panel, int table, int rows) {
+    for (int r = 1; r <= rows; ++r) {
+        ui::SetTableCellVal(panel, table, ui::MakePoint(1, r),
+                            ui::AscTime(testing_support::kStart + r * 60));
+        for (int c = 2; c <= 13; ++c)
+            ui::SetTableCellVal(panel, table, ui::MakePoint(c, r), "   152.3");
+    }
+}
+
 class QtFixture : public testing_support::EngineFixture {
 protected:
     void SetUp() override {

@@ -41,14 +41,7 @@ protected:
         ASSERT_GT(table, 0);
         control = ui::Engine::Get().FindPanel(table)->Find(TABLEPANEL_TABLE);
     }
-    void FillRows(int rows) {
-        for (int r = 1; r <= rows; ++r) {
-            ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(1, r),
-                                ui::AscTime(1199523787 + r * 60));
-            for (int c = 2; c <= 13; ++c)
-                ui::SetTableCellVal(table, TABLEPANEL_TABLE, ui::MakePoint(c, r), "   152.3");
-        }
-    }
+    void FillRows(int rows) { FillTableRows(table, TABLEPANEL_TABLE, rows); }
     QImage Render(ui::qt::FrontEnd* with) {
         return ui::qt::ControlImageWriter(with).Render(*ui::Engine::Get().FindPanel(table),
                                                        *control, true);
@@ -236,9 +229,10 @@ TEST_F(PrinterTest, TheSpoolFolderAndItsReportsAreNotTheOthersToChangeOrRead) {
     qtPrinter.Submit(Job());
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(Spooled().size(), 1);
-    EXPECT_EQ(Mode(dir / "spool") & S_IWOTH, 0u) << std::oct << Mode(dir / "spool");
+    EXPECT_EQ(TempFolder::Mode(dir / "spool") & S_IWOTH, 0u)
+        << std::oct << TempFolder::Mode(dir / "spool");
     const fs::path pdf = dir / "spool" / Spooled().front().toStdString();
-    EXPECT_EQ(Mode(pdf) & (S_IROTH | S_IWOTH), 0u) << std::oct << Mode(pdf);
+    EXPECT_EQ(TempFolder::Mode(pdf) & (S_IROTH | S_IWOTH), 0u) << std::oct << TempFolder::Mode(pdf);
 }
 
 TEST_F(PrinterTest, AJobThePrintServerRefusesStaysInTheSpoolFolderWithoutStallingTheLoop) {

@@ -45,8 +45,7 @@ public:
     bool fail = false;
 };
 
-// 2008-01-05 09:03:07 UTC, the fixture's start time, in seconds.
-inline constexpr std::time_t kStart = ui::EpochSeconds(testing_support::kStartWall);
+using testing_support::kStart;
 // The first minute boundary after the start: 09:04:00.
 inline constexpr std::time_t kFirstBoundary = kStart + 53;
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/TempFolder.h"
 #include "ui/Notices.h"
 
 namespace records_test {
@@ -15,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kJournal = "Qmrows.txt";
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 long Lines(const std::string& text, const std::string& start) {
     long n = 0;
@@ -95,7 +89,7 @@ TEST_P(KeptImagesTest, AreAllWrittenInOrderUnderTheirOwnNamesWithEveryRow) {
     EXPECT_EQ(written[1].Cell(13, 3), "     0.0");
     EXPECT_EQ(written[1].Cell(1, 4), " ");
     EXPECT_EQ(Notice(), "");
-    EXPECT_FALSE(fs::exists(kJournal)) << Read(kJournal);
+    EXPECT_FALSE(fs::exists(kJournal)) << TempFolder::Read(kJournal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Then, KeptImagesTest,
@@ -142,13 +136,15 @@ TEST_F(TableImagesTest, TheJournalHoldsEveryRowThatNoWrittenImageHolds) {
     SetTime(kStart + 10);
     ImprimeValoresEnLaTabla();
     AvanzaTabla();
-    EXPECT_EQ(Lines(Read(kJournal), "row\t1199523797\tSat Jan  5 09:03:17 2008\\n\t     0.0\t"), 1);
+    EXPECT_EQ(Lines(TempFolder::Read(kJournal),
+                    "row\t1199523797\tSat Jan  5 09:03:17 2008\\n\t     0.0\t"),
+              1);
 
     images.fail = true;
     SaveTable(kStart + 20, 2);
     ImprimeValoresEnLaTabla();
     AvanzaTabla();
-    const std::string journal = Read(kJournal);
+    const std::string journal = TempFolder::Read(kJournal);
     EXPECT_EQ(journal.rfind("image\tc:/Respaldo de Tratamientos/Sat_Jan__5_09_03_29_2008.bmp\n", 0),
               0u)
         << journal;
@@ -169,7 +165,7 @@ TEST_F(TableImagesTest, AJournalThatCouldNotBeWrittenIsWrittenWholeWithTheNextRo
     fs::remove(kJournal);
     ImprimeValoresEnLaTabla();
     AvanzaTabla();
-    EXPECT_EQ(Lines(Read(kJournal), "row\t"), 3);
+    EXPECT_EQ(Lines(TempFolder::Read(kJournal), "row\t"), 3);
 }
 
 // What the program holds when it is killed: a kept image and open rows.
@@ -222,7 +218,7 @@ TEST_F(TableImagesTest, DamagedJournalLinesAndARowCutShortAreLeftOut) {
               std::string::npos)
         << said;
     EXPECT_FALSE(fs::exists(kJournal));
-    EXPECT_EQ(Read("Qmrows.txt.bad").substr(0, row.size()), row);
+    EXPECT_EQ(TempFolder::Read("Qmrows.txt.bad").substr(0, row.size()), row);
 }
 
 TEST_F(TableImagesTest, AHundredImagesAreKeptAndTheBoundIsSaid) {
@@ -270,7 +266,7 @@ TEST_P(UnwritableAtExitTest, TheConsoleSaysHowManyImagesAndRowsAndWhereTheyAre) 
     EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
     if (GetParam().journal_writable) {
         EXPECT_TRUE(popups.popups.empty());
-        EXPECT_EQ(Lines(Read(kJournal), "row\t"), 3);
+        EXPECT_EQ(Lines(TempFolder::Read(kJournal), "row\t"), 3);
     } else {
         ASSERT_EQ(popups.popups.size(), 1u);
         EXPECT_EQ(popups.popups[0].title, "Table images lost");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@ namespace testing_support {
 
 // 2008-01-05 09:03:07 UTC.
 inline constexpr ui::WallTime kStartWall{std::chrono::seconds(1199523787)};
+// The same, in seconds.
+inline constexpr std::time_t kStart = ui::EpochSeconds(kStartWall);
 
 // `seconds` on the clock's scale, cut toward zero.
 inline std::chrono::microseconds Span(double seconds) {

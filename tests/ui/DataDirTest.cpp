@@ -4,11 +4,12 @@
 #include "ui/DataDir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -16,17 +17,12 @@ namespace fs = std::filesystem;
 
 class DataDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qm-datadir-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "bin");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "bin"); }
     void NameInBuild(const fs::path& dir) {
         std::ofstream(root_ / "bin" / ui::kBuildDataDirFile) << dir.string() << "\n";
     }
-    fs::path root_;
+    TempFolder folder_{"datadir"};
+    const fs::path root_ = folder_.Path();
 };
 
 TEST_F(DataDirTest, InstalledFolderBesideTheProgramsFolder) {

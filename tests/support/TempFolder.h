@@ -42,7 +42,7 @@ public:
     }
     static mode_t Mode(const std::string& file) {
         struct stat st {};
-        ::stat(file.c_str(), &st);
+        EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
         return st.st_mode & 07777;
     }
     std::size_t Entries() const {
